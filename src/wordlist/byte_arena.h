@@ -1,0 +1,26 @@
+// Append-only storage for many small byte strings whose addresses must stay
+// put: words and sort keys are written once and read until the owner dies.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace orvel {
+
+class ByteArena {
+public:
+    // Copies the pieces one after the other and returns where the first begins.
+    const char* Store(std::string_view first, std::string_view second = {});
+    std::size_t BytesHeld() const { return held_; }
+
+private:
+    static constexpr std::size_t ChunkSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* cursor_ = nullptr;
+    std::size_t left_ = 0;
+    std::size_t held_ = 0;
+};
+
+}  // namespace orvel

@@ -1,0 +1,56 @@
+// Collation: the order and sameness of words, in the user's locale, case ignored.
+//
+// A Collator compares two words (byte strings of ASCII letters) and makes sort
+// keys: byte strings whose plain byte order (memcmp, shorter first on a tie)
+// is the same order as Compare. The word sets compare through keys, so each
+// distinct word meets the collator once; the plain three-way Compare is what
+// the keys are tested against.
+//
+// Sameness is always "the same letters, case ignored": implementations lower
+// the ASCII letters before collating and break a tie of the locale's collation
+// by the lowered bytes, so no locale can merge two different spellings or keep
+// two case variants apart. The order between different words is the locale's.
+//
+// ICU fills this interface on Linux (icu_collator.h); the Windows build fills
+// it with the system's own collation. A failing call throws SystemError.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace orvel {
+
+class Collator {
+public:
+    virtual ~Collator() = default;
+
+    // -1 when a sorts before b, 0 when they are the same word, +1 when after.
+    virtual int Compare(std::string_view a, std::string_view b) const = 0;
+
+    // Appends the sort key of word to key.
+    virtual void AppendSortKey(std::string_view word, std::string& key) const = 0;
+
+    // The locale this collator follows ("root" for the C locale).
+    virtual std::string LocaleName() const = 0;
+};
+
+// Three-way comparison of two sort keys, the order the keys stand for.
+int CompareSortKeys(std::string_view a, std::string_view b);
+
+// ASCII letters lowered, every other byte unchanged.
+void AppendLowered(std::string_view word, std::string& out);
+
+// The collator for the user's locale: the environment's collation locale
+// (LC_ALL, then LC_COLLATE, then LANG); C, POSIX and C.* give the root order.
+std::unique_ptr<Collator> MakeUserCollator();
+
+// The collator for a named locale, given as the environment gives it
+// ("en_US.UTF-8", "cs_CZ", "C").
+std::unique_ptr<Collator> MakeCollator(std::string_view localeName);
+
+// The collation locale named by an environment, as the C library picks it.
+// getenv is passed in so tests need not touch the process environment.
+std::string CollationLocaleFromEnvironment(const char* (*getenv)(const char*));
+
+}  // namespace orvel

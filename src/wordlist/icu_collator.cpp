@@ -1,0 +1,145 @@
+#include "icu_collator.h"
+
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
+#include <unicode/utypes.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "system_error.h"
+
+namespace orvel {
+namespace {
+
+void Check(UErrorCode status) {
+    if (U_FAILURE(status)) {
+        throw SystemError(static_cast<int>(status), u_errorName(status));
+    }
+}
+
+bool IsAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+std::string IcuLocaleFor(std::string_view posixName) {
+    std::string name(posixName);
+    // The codeset says how text is stored, not how it sorts.
+    const std::size_t at = name.find('@');
+    std::string modifier = at == std::string::npos ? "" : name.substr(at);
+    std::string base = name.substr(0, std::min(at, name.size()));
+    const std::size_t dot = base.find('.');
+    if (dot != std::string::npos) {
+        base.resize(dot);
+    }
+    if (base.empty() || base == "C" || base == "POSIX") {
+        // ICU maps these to en_US_POSIX, which sorts every capital before every
+        // small letter and keeps "A" and "a" apart: the root order is meant.
+        return "root";
+    }
+    const std::string id = base + modifier;
+    char canonical[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = uloc_canonicalize(id.c_str(), canonical, sizeof canonical, &status);
+    if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING ||
+        length >= static_cast<int32_t>(sizeof canonical)) {
+        return "root";  // not a name ICU can read: the root order, as for C
+    }
+    return canonical;
+}
+
+IcuCollator::IcuCollator(const std::string& icuLocale) {
+    UErrorCode status = U_ZERO_ERROR;
+    collator_ = ucol_open(icuLocale == "root" ? "" : icuLocale.c_str(), &status);
+    Check(status);
+    // A locale ICU has no data for falls back to the root order
+    // (U_USING_DEFAULT_WARNING); report the locale actually used.
+    status = U_ZERO_ERROR;
+    const char* actual = ucol_getLocaleByType(collator_, ULOC_ACTUAL_LOCALE, &status);
+    if (U_FAILURE(status)) {
+        ucol_close(collator_);
+        Check(status);
+    }
+    locale_ = (actual == nullptr || *actual == '\0') ? "root" : actual;
+}
+
+IcuCollator::~IcuCollator() { ucol_close(collator_); }
+
+void IcuCollator::ToUChars(std::string_view lowered, std::u16string& out) const {
+    if (IsAscii(lowered)) {
+        out.assign(lowered.begin(), lowered.end());
+        return;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    out.resize(lowered.size());
+    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, lowered.data(),
+                         static_cast<int32_t>(lowered.size()), 0xFFFD, nullptr, &status);
+    Check(status);
+    out.resize(static_cast<std::size_t>(length));
+}
+
+int IcuCollator::Compare(std::string_view a, std::string_view b) const {
+    loweredA_.clear();
+    loweredB_.clear();
+    AppendLowered(a, loweredA_);
+    AppendLowered(b, loweredB_);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r =
+        ucol_strcollUTF8(collator_, loweredA_.data(), static_cast<int32_t>(loweredA_.size()),
+                         loweredB_.data(), static_cast<int32_t>(loweredB_.size()), &status);
+    Check(status);
+    if (r != UCOL_EQUAL) {
+        return r == UCOL_LESS ? -1 : 1;
+    }
+    // The locale calls them equal: only the same letters make the same word.
+    const int byBytes = loweredA_.compare(loweredB_);
+    return (byBytes > 0) - (byBytes < 0);
+}
+
+void IcuCollator::AppendSortKey(std::string_view word, std::string& key) const {
+    loweredA_.clear();
+    AppendLowered(word, loweredA_);
+    ToUChars(loweredA_, chars_);
+    const auto* text = reinterpret_cast<const UChar*>(chars_.data());
+    const auto textLength = static_cast<int32_t>(chars_.size());
+    if (rawKey_.size() < 64) {
+        rawKey_.resize(64);
+    }
+    int32_t needed = ucol_getSortKey(collator_, text, textLength,
+                                     reinterpret_cast<uint8_t*>(rawKey_.data()),
+                                     static_cast<int32_t>(rawKey_.size()));
+    if (needed > static_cast<int32_t>(rawKey_.size())) {
+        rawKey_.resize(static_cast<std::size_t>(needed));
+        needed = ucol_getSortKey(collator_, text, textLength,
+                                 reinterpret_cast<uint8_t*>(rawKey_.data()), needed);
+    }
+    if (needed <= 0) {
+        // ucol_getSortKey reports failure only through a zero length.
+        throw SystemError(static_cast<int>(U_INTERNAL_PROGRAM_ERROR),
+                          u_errorName(U_INTERNAL_PROGRAM_ERROR));
+    }
+    // ICU's key has no zero byte but its terminator. Keep the terminator as the
+    // separator and follow it with the lowered word: keys the locale finds
+    // equal are then ordered by their letters, exactly as Compare breaks ties.
+    key.append(rawKey_.data(), static_cast<std::size_t>(needed));
+    key.append(loweredA_);
+}
+
+std::unique_ptr<Collator> MakeCollator(std::string_view localeName) {
+    return std::make_unique<IcuCollator>(IcuLocaleFor(localeName));
+}
+
+std::unique_ptr<Collator> MakeUserCollator() {
+    return MakeCollator(
+        CollationLocaleFromEnvironment([](const char* name) -> const char* {
+            return std::getenv(name);
+        }));
+}
+
+}  // namespace orvel

@@ -1,0 +1,42 @@
+// The Collator of the Linux build: ICU's collation for a locale, tertiary
+// strength, fed words whose ASCII letters are lowered.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "collator.h"
+
+struct UCollator;
+
+namespace orvel {
+
+class IcuCollator final : public Collator {
+public:
+    // icuLocale is an ICU locale id ("en_US", "cs_CZ", "root").
+    explicit IcuCollator(const std::string& icuLocale);
+    ~IcuCollator() override;
+    IcuCollator(const IcuCollator&) = delete;
+    IcuCollator& operator=(const IcuCollator&) = delete;
+
+    int Compare(std::string_view a, std::string_view b) const override;
+    void AppendSortKey(std::string_view word, std::string& key) const override;
+    std::string LocaleName() const override { return locale_; }
+
+private:
+    void ToUChars(std::string_view lowered, std::u16string& out) const;
+
+    UCollator* collator_ = nullptr;
+    std::string locale_;
+    // Scratch space reused across calls; a collator serves one thread.
+    mutable std::string loweredA_, loweredB_;
+    mutable std::u16string chars_;
+    mutable std::string rawKey_;
+};
+
+// The ICU locale id for a locale name as the environment gives it:
+// "en_US.UTF-8" gives "en_US", "sr_RS@latin" gives ICU's form of it, and
+// "", "C", "POSIX" and "C.<codeset>" give "root".
+std::string IcuLocaleFor(std::string_view posixName);
+
+}  // namespace orvel

@@ -1,0 +1,185 @@
+#include "text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
+
+namespace orvel {
+namespace {
+
+// Closes a descriptor on every path out of a scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports whether the close succeeded (it can report a
+    // delayed write error).
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::string Quoted(std::string_view prefix, std::string_view name) {
+    std::string message(prefix);
+    message += '"';
+    message += name;
+    message += '"';
+    return message;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a name stands for: a link is followed, so that replacing the file
+// replaces what the link points to and leaves the link itself in place.
+std::string ResolvedTarget(const std::string& name) {
+    char resolved[PATH_MAX];
+    if (::realpath(name.c_str(), resolved) != nullptr) {
+        return resolved;
+    }
+    return name;
+}
+
+}  // namespace
+
+std::string UnableToOpenMessage(std::string_view name) {
+    return Quoted("Unable to open file ", name);
+}
+
+std::string UnableToCreateMessage(std::string_view name) {
+    return Quoted("Unable to create file ", name);
+}
+
+std::string ReadWholeFile(const std::string& name) {
+    Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        throw FileError(UnableToOpenMessage(name));
+    }
+    std::string bytes;
+    std::size_t chunk = 1024;
+    while (true) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + chunk);
+        std::size_t got = 0;
+        while (got < chunk) {
+            const ssize_t r = ::read(file.get(), bytes.data() + at + got, chunk - got);
+            if (r < 0 && errno == EINTR) {
+                continue;
+            }
+            if (r < 0) {
+                throw FileError(Quoted("Unable to read file ", name));
+            }
+            if (r == 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(r);
+        }
+        bytes.resize(at + got);
+        if (got < chunk) {
+            return bytes;
+        }
+        if (chunk < (std::size_t{1} << 30)) {
+            chunk *= 2;
+        }
+    }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t w = ::write(fd, bytes.data(), bytes.size());
+        if (w < 0 && errno == EINTR) {
+            continue;
+        }
+        if (w <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(w));
+    }
+    return true;
+}
+
+void WriteFileReplacing(const std::string& name, std::string_view bytes) {
+    const std::string target = ResolvedTarget(name);
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        throw FileError(UnableToCreateMessage(name));
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A device or a pipe cannot be renamed over: write to it as it is.
+        Descriptor out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (out.get() < 0) {
+            throw FileError(UnableToCreateMessage(name));
+        }
+        if (!WriteAll(out.get(), bytes) || !out.Close()) {
+            throw FileError(StreamWriteErrorMessage);
+        }
+        return;
+    }
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        throw FileError(UnableToCreateMessage(name));  // a read-only file stays as it is
+    }
+
+    const std::string folder = FolderOf(target);
+    const std::string base = BaseOf(target);
+    std::random_device entropy;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = folder + "/." + base + "." + std::to_string(entropy() % 1000000000u) + ".tmp";
+        // 0666 less the umask, as for any new file; an existing file's mode is kept below.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        throw FileError(UnableToCreateMessage(name));
+    }
+    Descriptor out(fd);
+    bool written = WriteAll(out.get(), bytes);
+    if (written && exists) {
+        written = ::fchmod(out.get(), existing.st_mode & 07777) == 0 || errno == EPERM;
+    }
+    if (written && ::fsync(out.get()) != 0 && errno != EINVAL && errno != EROFS) {
+        written = false;
+    }
+    if (!out.Close() || !written) {
+        ::unlink(temporary.c_str());
+        throw FileError(StreamWriteErrorMessage);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        throw FileError(UnableToCreateMessage(name));
+    }
+}
+
+}  // namespace orvel

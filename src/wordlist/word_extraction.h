@@ -1,0 +1,131 @@
+// Word extraction: turns one line of text into the words the collection counts.
+//
+// A line is split into raw tokens at runs of blank bytes (0x00..0x20), with one
+// extra rule: a token that opens with a double quote runs to its closing quote
+// and keeps its blanks (a doubled quote inside it stands for one quote byte).
+// Each token is trimmed of blanks and reduced to its ASCII letters; a token with
+// no letter yields nothing, every other token yields exactly one word.
+//
+// Everything here works on single unsigned bytes: a byte from 0x80 up is never a
+// letter, a blank or a quote, so UTF-8 text needs no decoding. Nothing here
+// allocates per word in the common case; ExtractLineWords hands each word to
+// the caller as a view into a buffer that the caller owns and reuses.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvel {
+
+inline constexpr unsigned char ASCIIUPPERSTART = 65;  // 'A'
+inline constexpr unsigned char ASCIIUPPEREND = 90;    // 'Z'
+inline constexpr unsigned char ASCIILOWERSTART = 97;  // 'a'
+inline constexpr unsigned char ASCIILOWEREND = 122;   // 'z'
+inline constexpr unsigned char QuoteByte = 0x22;
+inline constexpr unsigned char SeparatorByte = 0x20;
+
+constexpr bool IsBlank(unsigned char b) { return b <= 0x20; }
+constexpr bool IsLetter(unsigned char b) {
+    return (b >= ASCIIUPPERSTART && b <= ASCIIUPPEREND) ||
+           (b >= ASCIILOWERSTART && b <= ASCIILOWEREND);
+}
+
+// The token list of one line, in the order the tokens stand in it. Equal tokens
+// all stay; only a quoted token can be empty.
+struct TokenList {
+    std::vector<std::string> tokens;
+    unsigned char separator = SeparatorByte;
+    unsigned char quote = QuoteByte;
+};
+
+// Empties ThisLine, then appends the tokens of line to it in order.
+void SplitRawWords(std::string_view line, TokenList& ThisLine);
+
+// The part of text from its first to its last non-blank byte ("" if none).
+std::string_view TrimBlanks(std::string_view text);
+
+// Replaces ThisText with its letter bytes, in order.
+void cleanseNonAlpha(std::string& ThisText);
+
+// Splits line, trims and cleanses each token, and calls sink(word) for every
+// non-empty word, left to right, repeats included. The view passed to sink is
+// valid only during the call. ThisLine is the run's token list: it is left
+// holding the tokens of this line, as SplitRawWords leaves it.
+template <class Sink>
+void ExtractLineWords(std::string_view line, TokenList& ThisLine, Sink&& sink) {
+    SplitRawWords(line, ThisLine);
+    std::string ThisWord;
+    for (const std::string& RawWord : ThisLine.tokens) {
+        ThisWord.assign(TrimBlanks(RawWord));
+        if (ThisWord.empty()) {
+            continue;
+        }
+        cleanseNonAlpha(ThisWord);
+        if (ThisWord.empty()) {
+            continue;
+        }
+        sink(std::string_view(ThisWord));
+    }
+}
+
+// The same words as ExtractLineWords, found in one pass without building
+// tokens. This is the hot path of every run; the token form above stays the
+// reference it is tested against. Scan takes one line or a run of whole lines
+// (CR and LF end a line): a quoted token never reaches past its line's end, so
+// a buffer of lines gives the words of each of its lines in turn.
+class WordScanner {
+public:
+    template <class Sink>
+    void Scan(std::string_view text, Sink&& sink) {
+        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+        const auto* const end = p + text.size();
+        while (true) {
+            while (p != end && IsBlank(*p)) {
+                ++p;
+            }
+            if (p == end) {
+                return;
+            }
+            word_.clear();
+            if (*p == QuoteByte) {
+                // Quoted token: runs to a quote not directly followed by another.
+                ++p;
+                while (p != end) {
+                    const unsigned char b = *p;
+                    if (b == QuoteByte) {
+                        if (p + 1 != end && p[1] == QuoteByte) {
+                            p += 2;  // an escaped quote, no letter
+                            continue;
+                        }
+                        ++p;  // the closing quote belongs to no token
+                        break;
+                    }
+                    if (b == '\n' || b == '\r') {
+                        break;  // the line ends inside the quote: the token ends too
+                    }
+                    if (IsLetter(b)) {
+                        word_.push_back(static_cast<char>(b));
+                    }
+                    ++p;
+                }
+            } else {
+                // Plain token: the run of non-blank bytes; quotes are ordinary here.
+                while (p != end && !IsBlank(*p)) {
+                    if (IsLetter(*p)) {
+                        word_.push_back(static_cast<char>(*p));
+                    }
+                    ++p;
+                }
+            }
+            if (!word_.empty()) {
+                sink(std::string_view(word_));
+            }
+        }
+    }
+
+private:
+    std::string word_;  // reused across tokens and lines: no allocation per word
+};
+
+}  // namespace orvel

@@ -1,0 +1,136 @@
+#include "word_set.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace orvel {
+
+std::int32_t WordSet::NextCapacity(std::int32_t capacity) {
+    if (capacity == 0) {
+        return 4;
+    }
+    if (capacity < 256) {
+        return capacity * 4;
+    }
+    if (capacity > std::numeric_limits<std::int32_t>::max() - capacity / 4) {
+        throw std::length_error("word set is full");
+    }
+    return capacity + capacity / 4;
+}
+
+WordSet::FindResult WordSet::FindKey(std::string_view key) const {
+    FindResult result;
+    std::int32_t low = 0;
+    std::int32_t high = Count() - 1;
+    while (low <= high) {
+        const std::int32_t mid = low + (high - low) / 2;
+        const int order = CompareSortKeys(key, entries_[static_cast<std::size_t>(mid)].key());
+        if (order > 0) {
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+            if (order == 0) {
+                result.found = true;
+                low = mid;
+            }
+        }
+    }
+    result.position = low;
+    return result;
+}
+
+WordSet::FindResult WordSet::Find(std::string_view word) const {
+    probeKey_.clear();
+    collator_->AppendSortKey(word, probeKey_);
+    return FindKey(probeKey_);
+}
+
+std::int32_t WordSet::IndexOf(std::string_view word) const {
+    const FindResult r = Find(word);
+    return r.found ? r.position : -1;
+}
+
+void WordSet::ReserveFor(std::size_t count) {
+    if (count <= static_cast<std::size_t>(capacity_)) {
+        return;
+    }
+    std::int32_t capacity = capacity_;
+    while (static_cast<std::size_t>(capacity) < count) {
+        capacity = NextCapacity(capacity);
+    }
+    entries_.reserve(static_cast<std::size_t>(capacity));
+    capacity_ = capacity;
+}
+
+WordSet::Entry WordSet::Store(std::string_view word, std::string_view key) {
+    if (word.size() > std::numeric_limits<std::uint32_t>::max() ||
+        key.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("word too long");
+    }
+    return Entry{storage_.Store(word, key), static_cast<std::uint32_t>(word.size()),
+                 static_cast<std::uint32_t>(key.size())};
+}
+
+std::int32_t WordSet::Add(std::string_view word) {
+    const FindResult r = Find(word);
+    if (r.found) {
+        return r.position;
+    }
+    ReserveFor(entries_.size() + 1);
+    const Entry entry = Store(word, probeKey_);
+    entries_.insert(entries_.begin() + r.position, entry);
+    return r.position;
+}
+
+void WordSet::MergeSorted(std::span<const KeyedWord> words) {
+    if (words.empty()) {
+        return;
+    }
+    const std::size_t oldCount = entries_.size();
+    ReserveFor(oldCount + words.size());
+    entries_.resize(oldCount + words.size());
+    // Merge from the back so that every entry moves once.
+    std::size_t held = oldCount;
+    std::size_t incoming = words.size();
+    std::size_t out = entries_.size();
+    while (incoming > 0) {
+        const KeyedWord& next = words[incoming - 1];
+        if (held > 0 && CompareSortKeys(entries_[held - 1].key(), next.key) > 0) {
+            entries_[--out] = entries_[--held];
+        } else {
+            entries_[--out] = Store(next.word, next.key);
+            --incoming;
+        }
+    }
+}
+
+std::string_view WordSet::WordAt(std::int32_t position) const {
+    if (position < 0 || position >= Count()) {
+        throw std::out_of_range("word position out of range");
+    }
+    return entries_[static_cast<std::size_t>(position)].word();
+}
+
+std::size_t WordSet::TextLength() const {
+    std::size_t length = 0;
+    for (const Entry& e : entries_) {
+        length += e.wordLength + 2;
+    }
+    return length;
+}
+
+void WordSet::AppendText(std::string& out) const {
+    for (const Entry& e : entries_) {
+        out.append(e.bytes, e.wordLength);
+        out.append("\r\n", 2);
+    }
+}
+
+std::string WordSet::Text() const {
+    std::string text;
+    text.reserve(TextLength());
+    AppendText(text);
+    return text;
+}
+
+}  // namespace orvel
