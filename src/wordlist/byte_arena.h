@@ -10,12 +10,12 @@
 namespace orvel {
 
 class ByteArena {
-public:
+  public:
     // Copies the pieces one after the other and returns where the first begins.
     const char* Store(std::string_view first, std::string_view second = {});
     std::size_t BytesHeld() const { return held_; }
 
-private:
+  private:
     static constexpr std::size_t ChunkSize = 64 * 1024;
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* cursor_ = nullptr;

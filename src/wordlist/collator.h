@@ -22,7 +22,7 @@
 namespace orvel {
 
 class Collator {
-public:
+  public:
     virtual ~Collator() = default;
 
     // -1 when a sorts before b, 0 when they are the same word, +1 when after.

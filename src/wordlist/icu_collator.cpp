@@ -68,7 +68,9 @@ IcuCollator::IcuCollator(const std::string& icuLocale) {
     locale_ = (actual == nullptr || *actual == '\0') ? "root" : actual;
 }
 
-IcuCollator::~IcuCollator() { ucol_close(collator_); }
+IcuCollator::~IcuCollator() {
+    ucol_close(collator_);
+}
 
 void IcuCollator::ToUChars(std::string_view lowered, std::u16string& out) const {
     if (IsAscii(lowered)) {
@@ -111,9 +113,9 @@ void IcuCollator::AppendSortKey(std::string_view word, std::string& key) const {
     if (rawKey_.size() < 64) {
         rawKey_.resize(64);
     }
-    int32_t needed = ucol_getSortKey(collator_, text, textLength,
-                                     reinterpret_cast<uint8_t*>(rawKey_.data()),
-                                     static_cast<int32_t>(rawKey_.size()));
+    int32_t needed =
+        ucol_getSortKey(collator_, text, textLength, reinterpret_cast<uint8_t*>(rawKey_.data()),
+                        static_cast<int32_t>(rawKey_.size()));
     if (needed > static_cast<int32_t>(rawKey_.size())) {
         rawKey_.resize(static_cast<std::size_t>(needed));
         needed = ucol_getSortKey(collator_, text, textLength,
@@ -136,10 +138,8 @@ std::unique_ptr<Collator> MakeCollator(std::string_view localeName) {
 }
 
 std::unique_ptr<Collator> MakeUserCollator() {
-    return MakeCollator(
-        CollationLocaleFromEnvironment([](const char* name) -> const char* {
-            return std::getenv(name);
-        }));
+    return MakeCollator(CollationLocaleFromEnvironment(
+        [](const char* name) -> const char* { return std::getenv(name); }));
 }
 
 }  // namespace orvel

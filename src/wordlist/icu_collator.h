@@ -12,7 +12,7 @@ struct UCollator;
 namespace orvel {
 
 class IcuCollator final : public Collator {
-public:
+  public:
     // icuLocale is an ICU locale id ("en_US", "cs_CZ", "root").
     explicit IcuCollator(const std::string& icuLocale);
     ~IcuCollator() override;
@@ -23,7 +23,7 @@ public:
     void AppendSortKey(std::string_view word, std::string& key) const override;
     std::string LocaleName() const override { return locale_; }
 
-private:
+  private:
     void ToUChars(std::string_view lowered, std::u16string& out) const;
 
     UCollator* collator_ = nullptr;

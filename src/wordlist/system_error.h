@@ -8,14 +8,14 @@ namespace orvel {
 
 // "System error, (OS Code N):" CR LF and the system's message for N.
 class SystemError : public std::runtime_error {
-public:
+  public:
     SystemError(int code, const std::string& systemMessage)
         : std::runtime_error("System error, (OS Code " + std::to_string(code) + "):\r\n" +
                              systemMessage),
           code_(code) {}
     int code() const { return code_; }
 
-private:
+  private:
     int code_;
 };
 

@@ -14,13 +14,20 @@ struct Lead {
 };
 
 Lead LeadOf(unsigned char b) {
-    if (b >= 0xC2 && b <= 0xDF) return {0x80, 0xBF, 2};
-    if (b == 0xE0) return {0xA0, 0xBF, 3};  // no overlong forms
-    if (b == 0xED) return {0x80, 0x9F, 3};  // no surrogates
-    if (b >= 0xE1 && b <= 0xEF) return {0x80, 0xBF, 3};
-    if (b == 0xF0) return {0x90, 0xBF, 4};
-    if (b >= 0xF1 && b <= 0xF3) return {0x80, 0xBF, 4};
-    if (b == 0xF4) return {0x80, 0x8F, 4};  // nothing above U+10FFFF
+    if (b >= 0xC2 && b <= 0xDF)
+        return {0x80, 0xBF, 2};
+    if (b == 0xE0)
+        return {0xA0, 0xBF, 3};  // no overlong forms
+    if (b == 0xED)
+        return {0x80, 0x9F, 3};  // no surrogates
+    if (b >= 0xE1 && b <= 0xEF)
+        return {0x80, 0xBF, 3};
+    if (b == 0xF0)
+        return {0x90, 0xBF, 4};
+    if (b >= 0xF1 && b <= 0xF3)
+        return {0x80, 0xBF, 4};
+    if (b == 0xF4)
+        return {0x80, 0x8F, 4};  // nothing above U+10FFFF
     return {0, 0, 0};
 }
 
@@ -36,8 +43,8 @@ std::string_view UntilZeroByte(std::string_view bytes) {
     const void* zero = std::memchr(bytes.data(), 0, bytes.size());
     return zero == nullptr
                ? bytes
-               : bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) -
-                                                          bytes.data()));
+               : bytes.substr(
+                     0, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data()));
 }
 
 std::string DecodeUtf8(std::string_view raw) {
@@ -106,7 +113,9 @@ std::string NormaliseLineBreaks(std::string_view text) {
     return out;
 }
 
-std::string DecodeText(std::string_view bytes) { return NormaliseLineBreaks(DecodeUtf8(bytes)); }
+std::string DecodeText(std::string_view bytes) {
+    return NormaliseLineBreaks(DecodeUtf8(bytes));
+}
 
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;

@@ -14,7 +14,7 @@ namespace {
 
 // Closes a descriptor on every path out of a scope.
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor() {
         if (fd_ >= 0) {
@@ -32,7 +32,7 @@ public:
         return ::close(fd) == 0;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -144,8 +144,10 @@ void WriteFileReplacing(const std::string& name, std::string_view bytes) {
         }
         return;
     }
-    if (exists && ::access(target.c_str(), W_OK) != 0) {
-        throw FileError(UnableToCreateMessage(name));  // a read-only file stays as it is
+    // A read-only file stays as it is, for root too: renaming over it would
+    // replace it although nobody may write it.
+    if (exists && ((existing.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+        throw FileError(UnableToCreateMessage(name));
     }
 
     const std::string folder = FolderOf(target);

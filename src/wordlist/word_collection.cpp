@@ -106,8 +106,12 @@ const WordSet& WordCollection::Group::Set(const Collator& collator) {
     return set_;
 }
 
-const WordSet& WordCollection::UpperWordList() const { return upper_.Set(*collator_); }
-const WordSet& WordCollection::WordList() const { return lower_.Set(*collator_); }
+const WordSet& WordCollection::UpperWordList() const {
+    return upper_.Set(*collator_);
+}
+const WordSet& WordCollection::WordList() const {
+    return lower_.Set(*collator_);
+}
 
 std::string WordCollection::ListText() const {
     const WordSet& upper = UpperWordList();

@@ -25,7 +25,7 @@
 namespace orvel {
 
 class WordCollection {
-public:
+  public:
     explicit WordCollection(const Collator& collator);
     WordCollection(WordCollection&&) noexcept = default;
     WordCollection& operator=(WordCollection&&) noexcept = default;
@@ -39,16 +39,16 @@ public:
     // The capital group's text followed by the small group's, each word + CR LF.
     std::string ListText() const;
 
-private:
+  private:
     // One group: its ordered set, the lowered form of every word it holds or
     // has waiting, and the words still waiting for their place in the set.
     class Group {
-    public:
+      public:
         explicit Group(const Collator& collator) : set_(collator) {}
         void Collect(std::string_view word, std::uint64_t hash, std::string_view lowered);
         const WordSet& Set(const Collator& collator);
 
-    private:
+      private:
         struct Slot {
             std::uint64_t hash = 0;
             const char* lowered = nullptr;  // nullptr: free

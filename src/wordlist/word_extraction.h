@@ -25,7 +25,9 @@ inline constexpr unsigned char ASCIILOWEREND = 122;   // 'z'
 inline constexpr unsigned char QuoteByte = 0x22;
 inline constexpr unsigned char SeparatorByte = 0x20;
 
-constexpr bool IsBlank(unsigned char b) { return b <= 0x20; }
+constexpr bool IsBlank(unsigned char b) {
+    return b <= 0x20;
+}
 constexpr bool IsLetter(unsigned char b) {
     return (b >= ASCIIUPPERSTART && b <= ASCIIUPPEREND) ||
            (b >= ASCIILOWERSTART && b <= ASCIILOWEREND);
@@ -75,7 +77,7 @@ void ExtractLineWords(std::string_view line, TokenList& ThisLine, Sink&& sink) {
 // (CR and LF end a line): a quoted token never reaches past its line's end, so
 // a buffer of lines gives the words of each of its lines in turn.
 class WordScanner {
-public:
+  public:
     template <class Sink>
     void Scan(std::string_view text, Sink&& sink) {
         const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -124,7 +126,7 @@ public:
         }
     }
 
-private:
+  private:
     std::string word_;  // reused across tokens and lines: no allocation per word
 };
 

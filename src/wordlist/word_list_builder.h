@@ -16,7 +16,7 @@
 namespace orvel {
 
 class WordListBuilder {
-public:
+  public:
     explicit WordListBuilder(WordCollection& collection) : collection_(&collection) {}
 
     // The next bytes of the current input.
@@ -25,7 +25,7 @@ public:
     // break); the next Feed starts a new input.
     void EndInput();
 
-private:
+  private:
     void ScanLines(std::string_view wholeLines);
 
     WordCollection* collection_;

@@ -21,7 +21,7 @@
 namespace orvel {
 
 class WordSet {
-public:
+  public:
     struct FindResult {
         bool found = false;
         std::int32_t position = 0;  // the word's position, or where it belongs
@@ -56,7 +56,7 @@ public:
     // held word, into the set in one pass. Same result as adding them one by one.
     void MergeSorted(std::span<const KeyedWord> words);
 
-private:
+  private:
     struct Entry {
         const char* bytes;  // the word, then its key
         std::uint32_t wordLength;

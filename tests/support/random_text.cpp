@@ -7,7 +7,8 @@ std::string RandomText::Word() {
     // repeats and case variants of one word are common.
     std::string base;
     if (!vocabulary_.empty() && Uniform(0, 3) != 0) {
-        base = vocabulary_[static_cast<std::size_t>(Uniform(0, static_cast<int>(vocabulary_.size()) - 1))];
+        base = vocabulary_[static_cast<std::size_t>(
+            Uniform(0, static_cast<int>(vocabulary_.size()) - 1))];
     } else {
         const int length = Uniform(1, 7);
         for (int i = 0; i < length; ++i) {
@@ -17,8 +18,8 @@ std::string RandomText::Word() {
     }
     const int casing = Uniform(0, 4);
     for (char& c : base) {
-        const bool upper = casing == 1 || (casing == 2 && &c == &base[0]) ||
-                           (casing == 3 && Uniform(0, 1) == 1);
+        const bool upper =
+            casing == 1 || (casing == 2 && &c == &base[0]) || (casing == 3 && Uniform(0, 1) == 1);
         if (upper) {
             c = static_cast<char>(c - 'a' + 'A');
         }
@@ -27,10 +28,30 @@ std::string RandomText::Word() {
 }
 
 std::string RandomText::Line() {
-    static const char* const pieces[] = {
-        " ",    "  ",       "\t",       "\x0B",      "\"",     "\"\"",   "'",     "-",    ".",
-        ",",    "1:1",      "123",      "\xC3\xA9",  "\xC2\xA0", "\xE2\x80\x9C", "\xFF", "\x80",
-        "\xC3", "\xF0\x9F\x98\x80", "[", "_", "\x01", "\x7F", "?"};
+    static const char* const pieces[] = {" ",
+                                         "  ",
+                                         "\t",
+                                         "\x0B",
+                                         "\"",
+                                         "\"\"",
+                                         "'",
+                                         "-",
+                                         ".",
+                                         ",",
+                                         "1:1",
+                                         "123",
+                                         "\xC3\xA9",
+                                         "\xC2\xA0",
+                                         "\xE2\x80\x9C",
+                                         "\xFF",
+                                         "\x80",
+                                         "\xC3",
+                                         "\xF0\x9F\x98\x80",
+                                         "[",
+                                         "_",
+                                         "\x01",
+                                         "\x7F",
+                                         "?"};
     std::string line;
     const int parts = Uniform(0, 14);
     for (int i = 0; i < parts; ++i) {

@@ -11,7 +11,7 @@
 namespace orvel::testing {
 
 class RandomText {
-public:
+  public:
     explicit RandomText(std::uint32_t seed) : rng_(seed) {}
     std::string Line();
     std::vector<std::string> Lines(int count);
@@ -19,7 +19,7 @@ public:
     // final one, as a file would hold them.
     std::string File(int lines);
 
-private:
+  private:
     std::string Word();
     int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
 

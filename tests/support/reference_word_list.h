@@ -14,7 +14,7 @@
 namespace orvel::testing {
 
 class ReferenceWordSet {
-public:
+  public:
     explicit ReferenceWordSet(const Collator& collator) : collator_(&collator) {}
 
     struct FindResult {
@@ -27,13 +27,13 @@ public:
     const std::vector<std::string>& Words() const { return words_; }
     std::string Text() const;
 
-private:
+  private:
     const Collator* collator_;
     std::vector<std::string> words_;
 };
 
 class ReferenceCollection {
-public:
+  public:
     explicit ReferenceCollection(const Collator& collator) : upper_(collator), lower_(collator) {}
     void CollectWord(std::string_view word);
     std::string ListText() const { return upper_.Text() + lower_.Text(); }
@@ -41,7 +41,7 @@ public:
     const ReferenceWordSet& Upper() const { return upper_; }
     const ReferenceWordSet& Lower() const { return lower_; }
 
-private:
+  private:
     ReferenceWordSet upper_;
     ReferenceWordSet lower_;
     std::int64_t rawWords_ = 0;

@@ -1,0 +1,277 @@
+// orvelwords-cli as a script uses it: the real program, real files, exit
+// statuses and what is left on disk after each failure.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "random_text.h"
+#include "reference_word_list.h"
+#include "text_decoding.h"
+
+extern char** environ;
+
+namespace orvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Cli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("orvel-cli-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    static void Write(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    // Runs the tool with the arguments, standard input from stdinFile, in the
+    // given collation locale.
+    Outcome Run(const std::vector<std::string>& args, const std::string& stdinFile = "/dev/null",
+                const std::string& locale = "C") {
+        const std::string outFile = Path(".stdout");
+        const std::string errFile = Path(".stderr");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, stdinFile.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        std::vector<std::string> argStrings = {ORVELWORDS_CLI};
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argStrings) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> envStrings = {"LC_ALL=" + locale, "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (std::string& e : envStrings) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        Outcome outcome;
+        if (posix_spawn(&pid, ORVELWORDS_CLI, &actions, nullptr, argv.data(), envp.data()) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        outcome.out = Read(outFile);
+        outcome.err = Read(errFile);
+        fs::remove(outFile);
+        fs::remove(errFile);
+        return outcome;
+    }
+
+    fs::path dir_;
+};
+
+const char* const kExample =
+    "lamp The oil THE\r\nAbel and ZEAL Lamp\naNd the abel Oil\rzeal AND\r\n";
+const char* const kExampleList =
+    "Abel\r\nAND\r\nLamp\r\nOil\r\nThe\r\nZEAL\r\nabel\r\nand\r\nlamp\r\noil\r\nthe\r\nzeal\r\n";
+
+TEST_F(Cli, ListsAFileOnStandardOutputWithASummary) {
+    Write(Path("in.txt"), kExample);
+    const Outcome r = Run({"--summary", Path("in.txt")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kExampleList);
+    EXPECT_EQ(r.err, "words: 14\nunique: 12\n");
+}
+
+TEST_F(Cli, ReadsStandardInputWithoutFilesAndForADash) {
+    Write(Path("in.txt"), kExample);
+    EXPECT_EQ(Run({}, Path("in.txt")).out, kExampleList);
+    Write(Path("a.txt"), "Zion \"open quote");
+    Write(Path("b.txt"), "zion\n");
+    // Inputs follow each other in order; an open quote ends with its file.
+    const Outcome r = Run({Path("a.txt"), "-", Path("b.txt")}, Path("in.txt"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "Abel\r\nAND\r\nLamp\r\nOil\r\nThe\r\nZEAL\r\nZion\r\nabel\r\nand\r\nlamp\r\n"
+              "oil\r\nopenquote\r\nthe\r\nzeal\r\nzion\r\n");
+}
+
+TEST_F(Cli, EmptyInputGivesAnEmptyList) {
+    Write(Path("empty.txt"), "");
+    const Outcome r = Run({"--summary", "-o", Path("list.txt"), Path("empty.txt")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Read(Path("list.txt")), "");
+    EXPECT_EQ(r.err, "words: 0\nunique: 0\n");
+}
+
+TEST_F(Cli, FollowsTheCollationLocale) {
+    Write(Path("in.txt"), "hrad chata Hrad CHATA cHATA\n");
+    EXPECT_EQ(Run({Path("in.txt")}, "/dev/null", "en_US.UTF-8").out,
+              "CHATA\r\nHrad\r\nchata\r\nhrad\r\n");
+    EXPECT_EQ(Run({Path("in.txt")}, "/dev/null", "cs_CZ.UTF-8").out,
+              "Hrad\r\nCHATA\r\nhrad\r\nchata\r\n");
+}
+
+// The tool against the plain algorithm over the decoded lines, on random files
+// with bad UTF-8, zero bytes and every kind of line break.
+TEST_F(Cli, MatchesThePlainAlgorithmOnRandomFiles) {
+    const std::unique_ptr<Collator> collator = MakeCollator("en_US.UTF-8");
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        testing::RandomText random(seed);
+        std::string file = random.File(300);
+        if (seed % 4 == 0) {
+            file.insert(file.size() * 3 / 4, 1, '\0');
+        }
+        Write(Path("in.txt"), file);
+        const testing::ReferenceCollection reference =
+            testing::ReferenceRun(SplitLines(DecodeText(file)), *collator);
+        const Outcome r = Run({"--summary", Path("in.txt")}, "/dev/null", "en_US.UTF-8");
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.out, reference.ListText()) << "seed " << seed;
+        const std::size_t unique =
+            reference.Upper().Words().size() + reference.Lower().Words().size();
+        ASSERT_EQ(r.err, "words: " + std::to_string(reference.RawWords()) +
+                             "\nunique: " + std::to_string(unique) + "\n");
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> args;  // "DIR/" is replaced by the test's folder
+    int status;
+    std::string err;  // "DIR/" replaced likewise
+};
+
+class CliFailures : public Cli, public ::testing::WithParamInterface<FailureCase> {
+  protected:
+    std::string Expand(const std::string& s) const {
+        std::string out = s;
+        for (std::size_t at; (at = out.find("DIR/")) != std::string::npos;) {
+            out.replace(at, 4, (dir_ / "").string());
+        }
+        return out;
+    }
+};
+
+TEST_P(CliFailures, ReportsAndKeepsTheOldOutput) {
+    Write(Path("in.txt"), "word\n");
+    Write(Path("old.txt"), "old list\r\n");
+    std::vector<std::string> args;
+    for (const std::string& a : GetParam().args) {
+        args.push_back(Expand(a));
+    }
+    const Outcome r = Run(args);
+    EXPECT_EQ(r.status, GetParam().status);
+    EXPECT_EQ(r.out, "");
+    if (GetParam().status == 2) {
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), Expand(GetParam().err));
+        EXPECT_NE(r.err.find("Usage: orvelwords-cli"), std::string::npos);
+    } else {
+        EXPECT_EQ(r.err, Expand(GetParam().err));
+    }
+    EXPECT_EQ(Read(Path("old.txt")), "old list\r\n");
+    EXPECT_FALSE(fs::exists(Path("new.txt")));
+    // No temporary file is left behind: in.txt and old.txt only.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CliFailures,
+    ::testing::Values(
+        FailureCase{"MissingInput",
+                    {"-o", "DIR/new.txt", "DIR/missing.txt"},
+                    1,
+                    "Unable to open file \"DIR/missing.txt\"\n"},
+        FailureCase{"MissingInputAfterAGoodOne",
+                    {"-o", "DIR/old.txt", "DIR/in.txt", "DIR/nope"},
+                    1,
+                    "Unable to open file \"DIR/nope\"\n"},
+        FailureCase{
+            "DirectoryAsInput", {"-o", "DIR/old.txt", "DIR/"}, 1, "Unable to open file \"DIR/\"\n"},
+        // Reading a process's memory from its start fails after the open succeeds.
+        FailureCase{"ReadFailsAfterTheOpen", {"-o", "DIR/old.txt", "/proc/self/mem"}, 1,
+                    "Unable to read file \"/proc/self/mem\"\n"},
+        FailureCase{"OutputFolderMissing",
+                    {"-o", "DIR/no/such/new.txt", "DIR/in.txt"},
+                    1,
+                    "Unable to create file \"DIR/no/such/new.txt\"\n"},
+        FailureCase{
+            "OutputIsAFolder", {"-o", "DIR/", "DIR/in.txt"}, 1, "Unable to create file \"DIR/\"\n"},
+        FailureCase{"FullDisk", {"-o", "/dev/full", "DIR/in.txt"}, 1, "Stream write error\n"},
+        FailureCase{
+            "UnknownOption", {"--frobnicate"}, 2, "orvelwords-cli: unknown option --frobnicate"},
+        FailureCase{"OutputWithoutName",
+                    {"DIR/in.txt", "-o"},
+                    2,
+                    "orvelwords-cli: option -o needs a file name"},
+        FailureCase{"TwoOutputs",
+                    {"-o", "DIR/new.txt", "-o", "DIR/old.txt"},
+                    2,
+                    "orvelwords-cli: only one output file can be given"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Cli, UnreadableInputIsReported) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads files whatever their mode";
+    }
+    Write(Path("secret.txt"), "x");
+    ::chmod(Path("secret.txt").c_str(), 0);
+    const Outcome r = Run({Path("secret.txt")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Unable to open file \"" + Path("secret.txt") + "\"\n");
+}
+
+TEST_F(Cli, StandardOutputOnAFullDiskFails) {
+    Write(Path("in.txt"), "word\n");
+    // Standard output itself on /dev/full: run through a shell redirection.
+    const std::string command =
+        std::string(ORVELWORDS_CLI) + " " + Path("in.txt") + " > /dev/full 2> " + Path("err.txt");
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(Read(Path("err.txt")), "Stream write error\n");
+}
+
+TEST_F(Cli, OutputReplacesAnExistingFileWhole) {
+    Write(Path("in.txt"), kExample);
+    Write(Path("list.txt"), std::string(10000, 'x'));
+    const Outcome r = Run({"-o", Path("list.txt"), Path("in.txt")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Read(Path("list.txt")), kExampleList);
+}
+
+TEST_F(Cli, HelpAndVersion) {
+    const Outcome help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: orvelwords-cli [-o FILE] [--summary] [FILE ...]\n", 0), 0u);
+    const Outcome version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("orvelwords-cli ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace orvel

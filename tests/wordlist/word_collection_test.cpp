@@ -1,0 +1,189 @@
+// WordSet and WordCollection: the worked examples, the set's operations and
+// growth, and the engine against the plain algorithm on random input.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collator.h"
+#include "random_text.h"
+#include "reference_word_list.h"
+#include "word_collection.h"
+#include "word_extraction.h"
+#include "word_set.h"
+
+namespace orvel {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string Lines(const Strings& words) {
+    std::string text;
+    for (const std::string& w : words) {
+        text += w + "\r\n";
+    }
+    return text;
+}
+
+class English : public ::testing::Test {
+  protected:
+    std::unique_ptr<Collator> collator_ = MakeCollator("en_US.UTF-8");
+};
+
+struct CollectCase {
+    const char* name;
+    Strings words;
+    std::int64_t rawWords;
+    Strings list;
+};
+
+const CollectCase kCollectCases[] = {
+    {"WorkedExample1",
+     {"lamp", "The", "oil", "THE", "Abel", "and", "ZEAL", "Lamp", "aNd", "the", "abel", "Oil",
+      "zeal", "AND"},
+     14,
+     {"Abel", "AND", "Lamp", "Oil", "The", "ZEAL", "abel", "and", "lamp", "oil", "the", "zeal"}},
+    {"PrefixSortsFirst", {"a", "ab", "Aa", "A"}, 4, {"A", "Aa", "a", "ab"}},
+    {"RepeatsCountOnce", {"Zion", "Zion", "ZION"}, 3, {"Zion"}},
+    {"GroupByFirstByteOnly", {"lORD", "lord", "Lord"}, 3, {"Lord", "lORD"}},
+    {"NoWords", {}, 0, {}},
+    {"OnlyCapitals", {"Moses", "Aaron"}, 2, {"Aaron", "Moses"}},
+    {"OnlySmall", {"lamp", "lamps", "lamp"}, 3, {"lamp", "lamps"}},
+    {"SingleWord", {"word"}, 1, {"word"}},
+    {"FirstFormStays", {"The", "THE", "tHE", "the"}, 4, {"The", "tHE"}},
+    {"CapitalGroupFirstWhateverTheLetters", {"abel", "ZEAL"}, 2, {"ZEAL", "abel"}},
+    {"LengthBreaksTiesOfPrefixes", {"lamps", "lamp", "la", "l"}, 4, {"l", "la", "lamp", "lamps"}},
+};
+
+class CollectTable : public English, public ::testing::WithParamInterface<CollectCase> {};
+
+TEST_P(CollectTable, GivesTheListAndTheCount) {
+    WordCollection collection(*collator_);
+    for (const std::string& w : GetParam().words) {
+        collection.CollectWord(w);
+    }
+    EXPECT_EQ(collection.RawWords(), GetParam().rawWords);
+    const std::string expected = Lines(GetParam().list);
+    EXPECT_EQ(collection.ListText(), expected);
+    EXPECT_EQ(collection.UpperWordList().Text() + collection.WordList().Text(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, CollectTable, ::testing::ValuesIn(kCollectCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(English, WorkedExampleOneIsSixtySixBytesInTwoSets) {
+    WordCollection collection(*collator_);
+    for (const char* w : {"lamp", "The", "oil", "THE", "Abel", "and", "ZEAL", "Lamp", "aNd", "the",
+                          "abel", "Oil", "zeal", "AND"}) {
+        collection.CollectWord(w);
+    }
+    EXPECT_EQ(collection.ListText().size(), 66u);
+    EXPECT_EQ(collection.UpperWordList().Count(), 6);
+    EXPECT_EQ(collection.WordList().Count(), 6);
+    EXPECT_EQ(collection.UpperWordList().WordAt(1), "AND");
+    EXPECT_EQ(collection.WordList().WordAt(1), "and");
+}
+
+TEST_F(English, FindIndexOfAndAdd) {
+    WordSet set(*collator_);
+    EXPECT_FALSE(set.Find("lamp").found);
+    EXPECT_EQ(set.Find("lamp").position, 0);
+    EXPECT_EQ(set.IndexOf("lamp"), -1);
+    EXPECT_EQ(set.Add("lamp"), 0);
+    EXPECT_EQ(set.Add("abel"), 0);
+    EXPECT_EQ(set.Add("zeal"), 2);
+    EXPECT_EQ(set.Add("oil"), 2);
+    // An equal word (case ignored) leaves the set as it is and gives its position.
+    EXPECT_EQ(set.Add("OIL"), 2);
+    EXPECT_EQ(set.Count(), 4);
+    EXPECT_EQ(set.WordAt(2), "oil");
+    EXPECT_EQ(set.IndexOf("ZEAL"), 3);
+    const WordSet::FindResult between = set.Find("m");
+    EXPECT_FALSE(between.found);
+    EXPECT_EQ(between.position, 2);  // after abel and lamp
+    EXPECT_EQ(set.Find("zzz").position, 4);
+    EXPECT_EQ(set.Text(), "abel\r\nlamp\r\noil\r\nzeal\r\n");
+    EXPECT_THROW(set.WordAt(4), std::out_of_range);
+    EXPECT_EQ(WordSet(*collator_).Text(), "");
+}
+
+TEST_F(English, CapacityFollowsTheGrowthRule) {
+    const std::vector<std::int32_t> expected = {4, 16, 64, 256, 320, 400, 500, 625, 781, 976, 1220};
+    std::vector<std::int32_t> seen;
+    WordSet set(*collator_);
+    EXPECT_EQ(set.Capacity(), 0);
+    std::int32_t last = 0;
+    for (int i = 0; i < 1100; ++i) {
+        std::string w;
+        for (int n = i; n > 0 || w.empty(); n /= 26) {
+            w.push_back(static_cast<char>('a' + n % 26));
+        }
+        set.Add(w);
+        if (set.Capacity() != last) {
+            last = set.Capacity();
+            seen.push_back(last);
+        }
+    }
+    EXPECT_EQ(set.Count(), 1100);
+    EXPECT_EQ(seen, expected);
+}
+
+// The collection files new words in bulk; its sets must grow by the same
+// rule as if every word had been added one by one.
+TEST_F(English, CollectionSetsGrowByTheSameRule) {
+    WordCollection collection(*collator_);
+    WordSet oneByOne(*collator_);
+    for (int i = 0; i < 300; ++i) {
+        const std::string w = "w" + std::string(static_cast<std::size_t>(i % 7 + 1), 'a') +
+                              static_cast<char>('a' + i / 26 % 26) +
+                              static_cast<char>('a' + i % 26);
+        collection.CollectWord(w);
+        oneByOne.Add(w);
+        if (i % 37 == 0) {
+            ASSERT_EQ(collection.WordList().Capacity(), oneByOne.Capacity()) << i;
+        }
+    }
+    EXPECT_EQ(collection.WordList().Capacity(), oneByOne.Capacity());
+    EXPECT_EQ(collection.WordList().Text(), oneByOne.Text());
+}
+
+// The engine against the plain algorithm: the same list bytes and count, over
+// random lines in several locales, with the sets read part way through too.
+class Differential : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Differential, EngineMatchesThePlainAlgorithm) {
+    const std::unique_ptr<Collator> collator = MakeCollator(GetParam());
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        testing::RandomText random(seed);
+        const Strings lines = random.Lines(static_cast<int>(20 + seed * 15));
+        const testing::ReferenceCollection reference = testing::ReferenceRun(lines, *collator);
+
+        WordCollection engine(*collator);
+        WordScanner scanner;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            scanner.Scan(lines[i], [&](std::string_view w) { engine.CollectWord(w); });
+            if (seed % 3 == 0 && i % 50 == 7) {
+                (void)engine.ListText();  // reading part way must not change the end result
+            }
+        }
+        ASSERT_EQ(engine.ListText(), reference.ListText()) << "seed " << seed;
+        ASSERT_EQ(engine.RawWords(), reference.RawWords()) << "seed " << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, Differential,
+                         ::testing::Values("C", "en_US.UTF-8", "cs_CZ.UTF-8", "hu_HU.UTF-8",
+                                           "cy_GB.UTF-8", "da_DK.UTF-8", "lt_LT.UTF-8"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
+                                     c = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace orvel

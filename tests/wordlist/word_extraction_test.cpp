@@ -1,0 +1,186 @@
+// Word extraction: the byte rules for tokens and words, through both the token
+// form (SplitRawWords + ExtractLineWords) and the one-pass WordScanner.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "random_text.h"
+#include "word_extraction.h"
+
+namespace orvel {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct ExtractionCase {
+    const char* name;
+    std::string line;
+    Strings tokens;
+    Strings words;
+};
+
+std::string Q(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+const ExtractionCase kCases[] = {
+    {"EmptyLine", "", {}, {}},
+    {"OnlySpaces", "   ", {}, {}},
+    {"TabSpaceTab", "\t \t", {}, {}},
+    {"VerseReference",
+     "Gen 1:1 In the beginning",
+     {"Gen", "1:1", "In", "the", "beginning"},
+     {"Gen", "In", "the", "beginning"}},
+    {"Punctuation",
+     "God created the heaven and the earth.",
+     {"God", "created", "the", "heaven", "and", "the", "earth."},
+     {"God", "created", "the", "heaven", "and", "the", "earth"}},
+    {"LeadingTrailingBlanks",
+     "  leading and trailing  ",
+     {"leading", "and", "trailing"},
+     {"leading", "and", "trailing"}},
+    {"TabsSeparate", "a\t\tb", {"a", "b"}, {"a", "b"}},
+    {"ControlBytesSeparate",
+     "a\x0B"
+     "b\x0C"
+     "c\x1F"
+     "d",
+     {"a", "b", "c", "d"},
+     {"a", "b", "c", "d"}},
+    {"NulSeparates", std::string("a\0b", 3), {"a", "b"}, {"a", "b"}},
+    {"QuotedPhraseKeepsBlanks",
+     Q("in the beginning") + " was",
+     {"in the beginning", "was"},
+     {"inthebeginning", "was"}},
+    {"EscapedQuote", "\"a\"\"b\" c", {"a\"b", "c"}, {"ab", "c"}},
+    {"TwoQuotedTokens", Q("a") + " " + Q("b"), {"a", "b"}, {"a", "b"}},
+    {"PlainTokenRightAfterClosingQuote", Q("abc") + "def", {"abc", "def"}, {"abc", "def"}},
+    {"PunctuationAfterClosingQuote", Q("abc") + ",def", {"abc", ",def"}, {"abc", "def"}},
+    {"QuoteInsidePlainToken", "abc\"def\"", {"abc\"def\""}, {"abcdef"}},
+    {"QuoteInsideDoesNotOpen", "ab\"cd ef\"gh", {"ab\"cd", "ef\"gh"}, {"abcd", "efgh"}},
+    {"UnterminatedAfterWord", "x \"y z", {"x", "y z"}, {"x", "yz"}},
+    {"UnterminatedSwallowsLine",
+     "\"unterminated quote here",
+     {"unterminated quote here"},
+     {"unterminatedquotehere"}},
+    {"EmptyQuoted", "\"\"", {""}, {}},
+    {"LoneQuote", "\"", {""}, {}},
+    {"QuotedSpace", "\" \"", {" "}, {}},
+    {"QuotedQuote", "\"\"\"", {"\""}, {}},
+    {"EmptyTokenThenEscapes",
+     "say \"\"hello\"\" now",
+     {"say", "", "hello\"\"", "now"},
+     {"say", "hello", "now"}},
+    {"Apostrophes", "LORD'S don't", {"LORD'S", "don't"}, {"LORDS", "dont"}},
+    {"Hyphen", "well-favoured", {"well-favoured"}, {"wellfavoured"}},
+    {"Brackets", "Selah. [A Psalm]", {"Selah.", "[A", "Psalm]"}, {"Selah", "A", "Psalm"}},
+    {"NoLetters", "123 456 --- ...", {"123", "456", "---", "..."}, {}},
+    {"Underscore", "_under_score", {"_under_score"}, {"underscore"}},
+    {"NonAsciiLettersDropped",
+     "\xC3\x89"
+     "den caf\xC3\xA9",
+     {"\xC3\x89"
+      "den",
+      "caf\xC3\xA9"},
+     {"den", "caf"}},
+    {"NoBreakSpaceJoins",
+     "foo\xC2\xA0"
+     "bar",
+     {"foo\xC2\xA0"
+      "bar"},
+     {"foobar"}},
+    {"TypographicQuotesAreOrdinary",
+     "\xE2\x80\x9Cquoted\xE2\x80\x9D",
+     {"\xE2\x80\x9Cquoted\xE2\x80\x9D"},
+     {"quoted"}},
+    {"QuoteAfterBlanksOpens", "  \"a b\"  c", {"a b", "c"}, {"ab", "c"}},
+    {"HighBytesNeverBlank",
+     "a\xA0\x85"
+     "b",
+     {"a\xA0\x85"
+      "b"},
+     {"ab"}},
+    {"RepeatsAllHandedOn", "the the the", {"the", "the", "the"}, {"the", "the", "the"}},
+};
+
+class ExtractionTable : public ::testing::TestWithParam<ExtractionCase> {};
+
+TEST_P(ExtractionTable, SplitRawWordsGivesTheTokens) {
+    TokenList ThisLine;
+    ThisLine.tokens = {"left over from the line before"};
+    SplitRawWords(GetParam().line, ThisLine);
+    EXPECT_EQ(ThisLine.tokens, GetParam().tokens);
+}
+
+TEST_P(ExtractionTable, ExtractLineWordsHandsOnTheWords) {
+    TokenList ThisLine;
+    Strings words;
+    ExtractLineWords(GetParam().line, ThisLine, [&](std::string_view w) { words.emplace_back(w); });
+    EXPECT_EQ(words, GetParam().words);
+}
+
+TEST_P(ExtractionTable, ScannerFindsTheSameWords) {
+    WordScanner scanner;
+    Strings words;
+    scanner.Scan(GetParam().line, [&](std::string_view w) { words.emplace_back(w); });
+    EXPECT_EQ(words, GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ExtractionTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CleanseNonAlpha, KeepsExactlyTheLetterBytes) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all.push_back(static_cast<char>(b));
+    }
+    cleanseNonAlpha(all);
+    EXPECT_EQ(all, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    std::string empty;
+    cleanseNonAlpha(empty);
+    EXPECT_EQ(empty, "");
+}
+
+TEST(TrimBlanks, RemovesOnlyBlankBytesAtTheEnds) {
+    EXPECT_EQ(TrimBlanks(" \t a b \x01"), "a b");
+    EXPECT_EQ(TrimBlanks("\xA0x\xA0"), "\xA0x\xA0");
+    EXPECT_EQ(TrimBlanks("   "), "");
+    EXPECT_EQ(TrimBlanks(""), "");
+}
+
+// The scanner is handed whole runs of lines by the command-line tool: a quote
+// left open must end with its line, under every kind of line break.
+TEST(WordScanner, ManyLinesAtOnceGiveTheWordsOfEachLine) {
+    for (const char* lineBreak : {"\n", "\r\n", "\r"}) {
+        testing::RandomText random(7);
+        const Strings lines = random.Lines(400);
+        std::string text;
+        Strings expected;
+        TokenList ThisLine;
+        for (const std::string& line : lines) {
+            text += line + lineBreak;
+            ExtractLineWords(line, ThisLine, [&](std::string_view w) { expected.emplace_back(w); });
+        }
+        Strings words;
+        WordScanner scanner;
+        scanner.Scan(text, [&](std::string_view w) { words.emplace_back(w); });
+        EXPECT_EQ(words, expected) << "line break " << ::testing::PrintToString(lineBreak);
+    }
+}
+
+TEST(WordScanner, AgreesWithTheTokenFormOnRandomLines) {
+    testing::RandomText random(2024);
+    WordScanner scanner;
+    TokenList ThisLine;
+    for (const std::string& line : random.Lines(5000)) {
+        Strings expected;
+        Strings words;
+        ExtractLineWords(line, ThisLine, [&](std::string_view w) { expected.emplace_back(w); });
+        scanner.Scan(line, [&](std::string_view w) { words.emplace_back(w); });
+        ASSERT_EQ(words, expected) << ::testing::PrintToString(line);
+    }
+}
+
+}  // namespace
+}  // namespace orvel

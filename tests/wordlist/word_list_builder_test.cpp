@@ -1,0 +1,103 @@
+// WordListBuilder: the words of a file fed in pieces of any size are the words
+// of the file loaded whole, decoded and split into lines.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "random_text.h"
+#include "text_decoding.h"
+#include "word_collection.h"
+#include "word_extraction.h"
+#include "word_list_builder.h"
+
+namespace orvel {
+namespace {
+
+struct Result {
+    std::string list;
+    std::int64_t rawWords;
+    bool operator==(const Result&) const = default;
+};
+
+Result LoadedWhole(const std::vector<std::string>& files, const Collator& collator) {
+    WordCollection collection(collator);
+    TokenList ThisLine;
+    for (const std::string& file : files) {
+        ForEachLine(DecodeText(file), [&](std::string_view line) {
+            ExtractLineWords(line, ThisLine,
+                             [&](std::string_view w) { collection.CollectWord(w); });
+        });
+    }
+    return {collection.ListText(), collection.RawWords()};
+}
+
+Result FedInPieces(const std::vector<std::string>& files, const Collator& collator,
+                   std::mt19937& rng, std::size_t maxPiece) {
+    WordCollection collection(collator);
+    WordListBuilder builder(collection);
+    for (const std::string& file : files) {
+        std::size_t at = 0;
+        while (at < file.size()) {
+            const std::size_t n = std::min(
+                file.size() - at, std::uniform_int_distribution<std::size_t>(0, maxPiece)(rng));
+            builder.Feed(std::string_view(file).substr(at, n));
+            at += n;
+        }
+        builder.EndInput();
+    }
+    return {collection.ListText(), collection.RawWords()};
+}
+
+std::ostream& operator<<(std::ostream& os, const Result& r) {
+    return os << r.rawWords << " words:\n" << r.list;
+}
+
+TEST(WordListBuilder, PiecesOfAnySizeGiveTheWordsOfTheWholeFile) {
+    const std::unique_ptr<Collator> collator = MakeCollator("en_US");
+    std::mt19937 rng(11);
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        testing::RandomText random(seed);
+        std::vector<std::string> files = {random.File(40)};
+        if (seed % 3 == 0) {
+            files.push_back(random.File(10));  // inputs follow each other: a line ends with each
+        }
+        if (seed % 5 == 0) {
+            files[0].insert(files[0].size() / 3, std::string("\0tail \"words", 12));
+        }
+        const Result whole = LoadedWhole(files, *collator);
+        for (const std::size_t maxPiece : {1, 3, 64, 100000}) {
+            ASSERT_EQ(FedInPieces(files, *collator, rng, maxPiece), whole)
+                << "seed " << seed << ", pieces up to " << maxPiece;
+        }
+    }
+}
+
+TEST(WordListBuilder, AnOpenQuoteEndsWithItsInput) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    WordCollection collection(*collator);
+    WordListBuilder builder(collection);
+    builder.Feed("\"first file");
+    builder.EndInput();
+    builder.Feed("second\r");
+    builder.Feed("\nthird");
+    builder.EndInput();
+    EXPECT_EQ(collection.ListText(), "firstfile\r\nsecond\r\nthird\r\n");
+    EXPECT_EQ(collection.RawWords(), 3);
+}
+
+TEST(WordListBuilder, AZeroByteEndsOnlyItsOwnInput) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    WordCollection collection(*collator);
+    WordListBuilder builder(collection);
+    builder.Feed(std::string_view("kept\0lost", 9));
+    builder.Feed("lost too\n");
+    builder.EndInput();
+    builder.Feed("next");
+    builder.EndInput();
+    EXPECT_EQ(collection.ListText(), "kept\r\nnext\r\n");
+}
+
+}  // namespace
+}  // namespace orvel
