@@ -2,6 +2,7 @@
 // runs on, always the same bytes for the same arguments.
 //
 //   orvel_make_corpus [--mib N] [--distinct N] [--times K] TEXT TEXT_K
+//   orvel_make_corpus [--mib N] [--distinct N] [--times K] --describe
 //
 // TEXT is about N MiB of prose (default 256): sentences of Zipf-distributed
 // words from a made-up vocabulary of --distinct words (default 1,200,000, all
@@ -40,7 +41,7 @@ constexpr std::uint64_t Seed = 0x6f7276656c776f72ULL;
 
 // splitmix64: small, fast and the same everywhere.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
     std::uint64_t Next() {
         std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
@@ -53,7 +54,7 @@ public:
     }
     double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
 
-private:
+  private:
     std::uint64_t state_;
 };
 
@@ -63,10 +64,10 @@ private:
 // frequent ranks.
 std::vector<std::string> MakeVocabulary(std::size_t count) {
     static const char* const kFunctionWords[] = {
-        "the", "and", "of",  "to",   "a",    "in",   "that", "he",   "shall", "for",
-        "unto", "i",  "his", "a",    "they", "be",   "is",   "him",  "not",   "them",
-        "it",  "with", "all", "thou", "was",  "which", "my",  "me",   "said",  "but",
-        "ye",  "their", "have", "will", "thee", "from", "as",  "are",  "when",  "this"};
+        "the",  "and",   "of",   "to",   "a",    "in",    "that", "he",  "shall", "for",
+        "unto", "i",     "his",  "a",    "they", "be",    "is",   "him", "not",   "them",
+        "it",   "with",  "all",  "thou", "was",  "which", "my",   "me",  "said",  "but",
+        "ye",   "their", "have", "will", "thee", "from",  "as",   "are", "when",  "this"};
     static const char* const kOnsets[] = {"b",  "c",  "d",  "f",  "g",  "h",  "l",  "m",  "n",
                                           "p",  "r",  "s",  "t",  "v",  "w",  "br", "ch", "cl",
                                           "dr", "gr", "pl", "sh", "st", "th", "tr"};
@@ -291,8 +292,10 @@ bool WriteShuffledCopies(int fd, const std::string& text, int times) {
 }
 
 [[noreturn]] void Usage() {
-    std::fputs("usage: orvel_make_corpus [--mib N] [--distinct N] [--times K] TEXT TEXT_K\n",
-               stderr);
+    std::fputs(
+        "usage: orvel_make_corpus [--mib N] [--distinct N] [--times K] TEXT TEXT_K\n"
+        "       orvel_make_corpus [--mib N] [--distinct N] [--times K] --describe\n",
+        stderr);
     std::exit(2);
 }
 
@@ -312,19 +315,32 @@ int main(int argc, char** argv) {
     std::uint64_t mib = 256;
     std::uint64_t distinct = 1'200'000;
     std::uint64_t times = 4;
+    bool describe = false;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--mib" || arg == "--distinct" || arg == "--times") && i + 1 < argc) {
             const std::uint64_t n = Number(argv[++i]);
             (arg == "--mib" ? mib : arg == "--distinct" ? distinct : times) = n;
+        } else if (arg == "--describe") {
+            describe = true;
         } else if (!arg.empty() && arg[0] != '-') {
             paths.push_back(arg);
         } else {
             Usage();
         }
     }
-    if (paths.size() != 2 || mib > 1024 || distinct > 100'000'000 || times > 64) {
+    if (mib > 1024 || distinct > 100'000'000 || times > 64) {
+        Usage();
+    }
+    if (describe && paths.empty()) {
+        // What the texts are made from: the same line, the same bytes.
+        std::printf("version=%d mib=%llu distinct=%llu times=%llu\n", GeneratorVersion,
+                    static_cast<unsigned long long>(mib), static_cast<unsigned long long>(distinct),
+                    static_cast<unsigned long long>(times));
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (describe || paths.size() != 2) {
         Usage();
     }
 

@@ -125,8 +125,7 @@ bool RunOnce(const Options& options, RunResult& result) {
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        std::fprintf(stderr, "orvel_measure: cannot run %s: %s\n", argv[0],
-                     std::strerror(spawned));
+        std::fprintf(stderr, "orvel_measure: cannot run %s: %s\n", argv[0], std::strerror(spawned));
         return false;
     }
 

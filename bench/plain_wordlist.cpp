@@ -2,6 +2,7 @@
 // with orvelwords-cli in speed and, byte for byte, in output.
 //
 //   orvel_plain_wordlist [FILE ...]      (standard input when no FILE or for "-")
+//   orvel_plain_wordlist --locale        prints the collation locale it would use
 //
 // Each file is read whole and decoded into lines as the input pane loads it;
 // the lines of all inputs go through the token form of ExtractLineWords into
@@ -23,6 +24,10 @@
 int main(int argc, char** argv) {
     try {
         std::vector<std::string> names(argv + 1, argv + argc);
+        if (names.size() == 1 && names[0] == "--locale") {
+            std::printf("%s\n", orvel::MakeUserCollator()->LocaleName().c_str());
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
         if (names.empty()) {
             names.emplace_back("-");
         }
