@@ -133,8 +133,8 @@ std::string HelpFileNotFoundMessage(std::string_view filenameSetting) {
 }
 
 std::string NoViewerMessage(std::string_view databaseId, std::string_view contentType) {
-    return "Help Database " + Quoted(databaseId) + " did not find a viewer for a help page of type " +
-           std::string(contentType);
+    return "Help Database " + Quoted(databaseId) +
+           " did not find a viewer for a help page of type " + std::string(contentType);
 }
 
 std::string ChmFileNotFoundMessage(std::string_view absolutePath) {

@@ -44,10 +44,10 @@ enum class ReplyCode : std::uint32_t {
 // How long the connector waits. The program uses the defaults; tests shorten
 // them.
 struct ConnectorTimings {
-    int startChecks = 41;                             // looks for the started viewer's endpoint
-    std::chrono::milliseconds startPause{200};        // after each unsuccessful look; no events run
-    std::chrono::milliseconds replyWait{10000};       // for one reply, by the clock
-    std::chrono::milliseconds replySlice{50};         // events run after each slice
+    int startChecks = 41;                        // looks for the started viewer's endpoint
+    std::chrono::milliseconds startPause{200};   // after each unsuccessful look; no events run
+    std::chrono::milliseconds replyWait{10000};  // for one reply, by the clock
+    std::chrono::milliseconds replySlice{50};    // events run after each slice
 };
 
 // The channel name: the program's file name in lower case, "_lhlpctl_", and
@@ -87,7 +87,8 @@ std::string ReplyMessage(std::uint32_t code, std::string_view absoluteFileName,
 // error icon and a single "Cancel" button.
 inline constexpr const char* kTitleTopicNotFound =
     "A help database was found for this topic, but this topic was not found";
-inline constexpr const char* kTitleNoDatabase = "There is no help database installed for this topic";
+inline constexpr const char* kTitleNoDatabase =
+    "There is no help database installed for this topic";
 inline constexpr const char* kTitleNoViewer = "No viewer was found for this type of help content";
 inline constexpr const char* kTitleViewerError = "Help Viewer Error";
 

@@ -29,6 +29,9 @@ struct ViewerLookup {
 };
 ViewerLookup FindViewerProgram(std::string_view lhelpPath, const ViewerSearch& search);
 
+// The folder of the running program's file; empty when it cannot be told.
+std::filesystem::path RunningProgramFolder();
+
 // The search as this process sees it: its own folder and its PATH.
 ViewerSearch CurrentViewerSearch();
 

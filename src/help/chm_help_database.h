@@ -1,0 +1,45 @@
+// CHMHelpDatabase: the help database for one compiled HTML help file.
+//
+// A keyword that begins with KeywordPrefix (byte for byte, case counting) is a
+// page of the file named by Filename, relative to the current working
+// directory; the page path is the keyword without the prefix. Showing a page
+// checks the file, finds a viewer for "application/chm" and hands it the page
+// reference. Its objectName is the identity named in the no-viewer message.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "help_system.h"
+
+namespace orvel::help {
+
+class CHMHelpDatabase : public QObject, public HelpDatabase {
+    Q_OBJECT
+    Q_PROPERTY(QString Filename READ Filename WRITE SetFilename)
+    Q_PROPERTY(QString KeywordPrefix READ KeywordPrefix WRITE SetKeywordPrefix)
+    Q_PROPERTY(bool AutoRegister READ AutoRegister WRITE SetAutoRegister)
+  public:
+    // Registers with system at once (AutoRegister is on unless switched off).
+    explicit CHMHelpDatabase(HelpSystem* system, QObject* parent = nullptr);
+    ~CHMHelpDatabase() override;
+
+    QString Filename() const { return filename_; }
+    void SetFilename(const QString& filename) { filename_ = filename; }
+    QString KeywordPrefix() const { return keywordPrefix_; }
+    void SetKeywordPrefix(const QString& prefix) { keywordPrefix_ = prefix; }
+    bool AutoRegister() const { return autoRegister_; }
+    void SetAutoRegister(bool on);
+
+    std::vector<HelpPage> KeywordPages(const QString& keyword) override;
+    HelpResult ShowPage(const HelpPage& page, HelpSystem& system) override;
+
+  private:
+    QPointer<HelpSystem> system_;
+    QString filename_;
+    QString keywordPrefix_;
+    bool autoRegister_ = true;
+};
+
+}  // namespace orvel::help

@@ -1,0 +1,107 @@
+#include "help_system.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "help_protocol.h"
+
+namespace orvel::help {
+
+void MessageBoxPresenter::Present(const HelpMessage& message) {
+    QMessageBox box(message.icon, message.title, message.text, message.buttons,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+HelpSystem::HelpSystem(QObject* parent)
+    : HelpSystem(std::make_unique<MessageBoxPresenter>(), parent) {}
+
+HelpSystem::HelpSystem(std::unique_ptr<MessagePresenter> presenter, QObject* parent)
+    : QObject(parent), presenter_(std::move(presenter)) {}
+
+HelpSystem::~HelpSystem() = default;
+
+template <class T>
+void HelpSystem::Prune(std::vector<Entry<T>>& entries) {
+    std::erase_if(entries, [](const Entry<T>& e) { return e.owner.isNull(); });
+}
+
+void HelpSystem::RegisterDatabase(HelpDatabase* database, QObject* owner) {
+    everRegistered_ = true;
+    Prune(databases_);
+    if (std::none_of(databases_.begin(), databases_.end(),
+                     [&](const auto& e) { return e.item == database; })) {
+        databases_.push_back({database, owner});
+    }
+}
+
+void HelpSystem::UnregisterDatabase(HelpDatabase* database) {
+    std::erase_if(databases_, [&](const auto& e) { return e.item == database; });
+}
+
+void HelpSystem::RegisterViewer(HelpViewer* viewer, QObject* owner) {
+    everRegistered_ = true;
+    Prune(viewers_);
+    if (std::none_of(viewers_.begin(), viewers_.end(),
+                     [&](const auto& e) { return e.item == viewer; })) {
+        viewers_.push_back({viewer, owner});
+    }
+}
+
+void HelpSystem::UnregisterViewer(HelpViewer* viewer) {
+    std::erase_if(viewers_, [&](const auto& e) { return e.item == viewer; });
+}
+
+HelpViewer* HelpSystem::ViewerFor(const QString& contentType) const {
+    for (const auto& entry : viewers_) {
+        if (entry.owner && entry.item->SupportsContentType(contentType)) {
+            return entry.item;
+        }
+    }
+    return nullptr;
+}
+
+void HelpSystem::ShowHelpForKeyword(const QString& keyword) {
+    if (!Exists()) {
+        return;
+    }
+    Report(LookUpKeyword(keyword));
+}
+
+void HelpSystem::ShowHelpForContext(int context) {
+    if (!Exists()) {
+        return;
+    }
+    Report(HelpResult::Failure(QString::fromUtf8(kTitleTopicNotFound),
+                               QString::fromStdString(ContextNotFoundMessage(context))));
+}
+
+HelpResult HelpSystem::LookUpKeyword(const QString& keyword) {
+    Prune(databases_);
+    // A copy: showing a page lets events run, and a handler may register or
+    // drop a database meanwhile.
+    const auto databases = databases_;
+    for (auto it = databases.rbegin(); it != databases.rend(); ++it) {
+        if (!it->owner) {
+            continue;
+        }
+        std::vector<HelpPage> pages = it->item->KeywordPages(keyword);
+        if (!pages.empty()) {
+            return it->item->ShowPage(pages.front(), *this);
+        }
+    }
+    return HelpResult::Failure(
+        QString::fromUtf8(kTitleTopicNotFound),
+        QString::fromStdString(KeywordNotFoundMessage(keyword.toStdString())));
+}
+
+void HelpSystem::Report(const HelpResult& result) {
+    if (result.ok) {
+        return;
+    }
+    presenter_->Present(HelpMessage{result.title, result.text});
+}
+
+}  // namespace orvel::help

@@ -1,0 +1,60 @@
+#include "lhelp_connector.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace orvel::help {
+
+ClientEnvironment LHelpConnector::ProcessEnvironment() {
+    ClientEnvironment environment;
+    environment.programFileName =
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower().toStdString();
+    environment.processId = QCoreApplication::applicationPid();
+    environment.letEventsRun = [] { QCoreApplication::processEvents(); };
+    environment.makeChannel = MakePlatformHelpChannel;
+    return environment;
+}
+
+LHelpConnector::LHelpConnector(HelpSystem* system, QObject* parent)
+    : LHelpConnector(system, ProcessEnvironment(), parent) {}
+
+LHelpConnector::LHelpConnector(HelpSystem* system, ClientEnvironment environment, QObject* parent)
+    : QObject(parent), system_(system), client_(std::move(environment)) {
+    if (system_) {
+        system_->RegisterViewer(this, this);
+    }
+}
+
+LHelpConnector::~LHelpConnector() {
+    if (system_) {
+        system_->UnregisterViewer(this);
+    }
+}
+
+void LHelpConnector::SetAutoRegister(bool on) {
+    autoRegister_ = on;
+    if (!system_) {
+        return;
+    }
+    if (on) {
+        system_->RegisterViewer(this, this);
+    } else {
+        system_->UnregisterViewer(this);
+    }
+}
+
+bool LHelpConnector::SupportsContentType(const QString& contentType) const {
+    return contentType == QLatin1String(kChmContentType);
+}
+
+HelpResult LHelpConnector::ShowPage(const HelpPage& page) {
+    const ShowOutcome outcome =
+        client_.ShowPage(page.reference.toStdString(), lhelpPath_.toStdString());
+    if (outcome.ok) {
+        return HelpResult::Success();
+    }
+    return HelpResult::Failure(QString::fromUtf8(kTitleViewerError),
+                               QString::fromStdString(outcome.message));
+}
+
+}  // namespace orvel::help

@@ -1,0 +1,52 @@
+// LHelpConnector: the viewer connector for compiled HTML help pages.
+//
+// It shows "application/chm" pages in the viewer program LHelpPath through
+// LHelpClient; every failure comes back under "Help Viewer Error". Waiting
+// for a reply lets pending window events run. The connection is made at the
+// first page and kept for the connector's life.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "help_system.h"
+#include "lhelp_client.h"
+
+namespace orvel::help {
+
+class LHelpConnector : public QObject, public HelpViewer {
+    Q_OBJECT
+    Q_PROPERTY(QString LHelpPath READ LHelpPath WRITE SetLHelpPath)
+    Q_PROPERTY(bool AutoRegister READ AutoRegister WRITE SetAutoRegister)
+  public:
+    // Registers with system at once (AutoRegister is on unless switched off).
+    explicit LHelpConnector(HelpSystem* system, QObject* parent = nullptr);
+    LHelpConnector(HelpSystem* system, ClientEnvironment environment, QObject* parent = nullptr);
+    ~LHelpConnector() override;
+
+    // The environment of this process: its program file, its id, and one
+    // pass of the event loop between reply waits.
+    static ClientEnvironment ProcessEnvironment();
+
+    QString LHelpPath() const { return lhelpPath_; }
+    void SetLHelpPath(const QString& path) { lhelpPath_ = path; }
+    bool AutoRegister() const { return autoRegister_; }
+    void SetAutoRegister(bool on);
+
+    // Tests shorten the waits here.
+    ConnectorTimings& Timings() { return client_.Timings(); }
+    const LHelpClient& Client() const { return client_; }
+
+    bool SupportsContentType(const QString& contentType) const override;
+    // Throws ViewerStartError when the viewer exists but cannot be started.
+    HelpResult ShowPage(const HelpPage& page) override;
+
+  private:
+    QPointer<HelpSystem> system_;
+    LHelpClient client_;
+    QString lhelpPath_ = QStringLiteral("lhelp");
+    bool autoRegister_ = true;
+};
+
+}  // namespace orvel::help

@@ -1,0 +1,77 @@
+// The help channel over Unix-domain sockets, for every platform but Windows.
+//
+// The endpoints live in the temporary folder ($TMPDIR, else /tmp): the viewer
+// listens on N, the program on N + "client". One message is one connection:
+// the sender connects, writes exactly the bytes a copy-data message would
+// carry, and closes; the receiver reads to the end. Only the user's own
+// processes are heard: an endpoint is created for its owner only, and both
+// sides check the user at the other end of each connection.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "help_channel.h"
+
+class QLocalServer;
+
+namespace orvel::help {
+
+// Where the endpoint called name lives.
+QString LocalEndpointPath(const std::string& name);
+// Whether an endpoint of this user is there (a socket file the user owns).
+bool LocalEndpointExists(const QString& path);
+
+// The receiving end of one endpoint.
+class LocalReceiver {
+  public:
+    LocalReceiver();
+    ~LocalReceiver();
+    LocalReceiver(const LocalReceiver&) = delete;
+    LocalReceiver& operator=(const LocalReceiver&) = delete;
+
+    // Listens at path, replacing an endpoint left there before.
+    bool Listen(const QString& path);
+    void Close();
+    bool Listening() const;
+    // The bytes of the next message that comes within timeoutMs from a
+    // process of this user; other users' connections are dropped unread.
+    std::optional<QByteArray> Take(int timeoutMs);
+    void DiscardPending();
+
+  private:
+    std::unique_ptr<QLocalServer> server_;
+};
+
+enum class SendResult {
+    Delivered,
+    NoListener,   // nothing there, or a socket file nobody listens on
+    ForeignPeer,  // the listener belongs to another user: nothing was sent
+    Failed,
+};
+SendResult LocalSend(const QString& path, const QByteArray& bytes);
+
+class LocalSocketChannel : public HelpChannel {
+  public:
+    bool RequestEndpointExists(const std::string& name) override;
+    void SetUp(const std::string& name) override;
+    bool OpenRequestSide() override;
+    bool RequestSideOpen() const override { return requestOpen_; }
+    bool Send(std::span<const std::uint8_t> bytes) override;
+    std::optional<std::vector<std::uint8_t>> WaitForMessage(
+        std::chrono::milliseconds timeout) override;
+    void DiscardPending() override;
+
+    QString ReplyEndpointPath() const { return replyPath_; }
+
+  private:
+    LocalReceiver replies_;
+    QString requestPath_;
+    QString replyPath_;
+    bool requestOpen_ = false;
+};
+
+}  // namespace orvel::help

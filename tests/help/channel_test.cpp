@@ -1,0 +1,337 @@
+// The help channel against the test viewer (tests/help/test_viewer.cpp), a
+// real peer over real local sockets: the record it receives, every reply
+// code, both waits, a viewer that ends and one that comes up late, where the
+// viewer is looked for, and who may talk on the endpoints.
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "f1_help.h"
+#include "help_protocol.h"
+#include "help_test_support.h"
+#include "local_socket_channel.h"
+
+using namespace orvel::help;
+using namespace orvel::help::testing;
+
+namespace {
+
+const QString kViewerTitle = QString::fromUtf8(kTitleViewerError);
+const QString kNoResponse = QStringLiteral("lhelp does not respond");
+
+// The record as the viewer must receive it, built by hand from its layout.
+QByteArray ExpectedRecord(const QByteArray& fileName, const QByteArray& pagePath) {
+    QByteArray record(1036, '\0');
+    record[0] = 1;
+    record.replace(4, fileName.size(), fileName);
+    record.replace(520, pagePath.size(), pagePath);
+    return record;
+}
+
+// Asks for keyword and returns the boxes shown.
+std::vector<HelpMessage> Ask(TestWindow& w, const char* keyword) {
+    w.presenter->shown.clear();
+    w.system->ShowHelpForKeyword(QString::fromUtf8(keyword));
+    return w.presenter->shown;
+}
+
+QString ReplyEndpoint() {
+    const std::string name = ChannelName(
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower().toStdString(),
+        QCoreApplication::applicationPid());
+    return LocalEndpointPath(ReplyEndpointName(name));
+}
+
+}  // namespace
+
+class ChannelTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void viewerReceivesTheRecordByteForByte_data();
+    void viewerReceivesTheRecordByteForByte();
+    void everyReplyCode_data();
+    void everyReplyCode();
+    void viewerThatNeverOpensItsEndpoint();
+    void viewerThatNeverReplies();
+    void lateReplyWithinTheWait();
+    void replyAfterTheWaitIsNotTakenForTheNextRequest();
+    void viewerThatEndedIsStartedAgain();
+    void viewerThatOpensAfterTheStartWait();
+    void viewerOutsideTheSearchIsNotRun_data();
+    void viewerOutsideTheSearchIsNotRun();
+    void tooLongFileNameIsRefused();
+    void endpointsHearOnlyThisUser();
+};
+
+void ChannelTest::viewerReceivesTheRecordByteForByte_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QByteArray>("pagePath");
+    QTest::newRow("btn_Open") << "btn_Open" << QByteArray("/main/tform_main.btn_open.html");
+    QTest::newRow("memo_Save_wordlist keeps its space")
+        << "memo_Save_wordlist" << QByteArray("/general instructions.html");
+    QTest::newRow("btn_Process") << "btn_Process"
+                                 << QByteArray("/main/tform_main.btn_process.html");
+}
+
+void ChannelTest::viewerReceivesTheRecordByteForByte() {
+    QFETCH(QString, control);
+    QFETCH(QByteArray, pagePath);
+    Sandbox sandbox;
+    TestWindow w;
+    w.ShortWaits();
+    InstallF1Help(w.window.get(), w.system);
+    w.window->show();
+    w.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    w.Control(control)->setFocus();
+    QTest::keyClick(w.Control(control), Qt::Key_F1);
+    QVERIFY2(w.presenter->shown.empty(),
+             w.presenter->shown.empty() ? "" : qPrintable(w.presenter->shown[0].text));
+    const auto requests = sandbox.Requests();
+    QCOMPARE(requests.size(), size_t{1});
+    QCOMPARE(requests[0], ExpectedRecord(QFile::encodeName(sandbox.HelpFilePath()), pagePath));
+    QCOMPARE(sandbox.ViewerStarts(), 1);
+    QVERIFY(sandbox.ViewerLog().contains(QStringLiteral("request ok")));
+}
+
+void ChannelTest::everyReplyCode_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("text");  // empty: no box
+    const QString wrong = QStringLiteral("Something is wrong with lhelp");
+    const QString entry =
+        QStringLiteral("lhelp can not find the help entry \"/main/tform_main.btn_save.html\"");
+    QTest::newRow("0 error") << QByteArray("0") << wrong;
+    QTest::newRow("1 no answer") << QByteArray("1") << kNoResponse;
+    QTest::newRow("2 unknown") << QByteArray("2") << wrong;
+    QTest::newRow("3 success") << QByteArray("3") << QString();
+    QTest::newRow("4 invalid file") << QByteArray("4") << QStringLiteral("FILE");
+    QTest::newRow("5 invalid URL") << QByteArray("5") << entry;
+    QTest::newRow("6 invalid context") << QByteArray("6") << entry;
+    QTest::newRow("7 any other") << QByteArray("7") << wrong;
+    QTest::newRow("4294967295 any other") << QByteArray("4294967295") << wrong;
+}
+
+void ChannelTest::everyReplyCode() {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, text);
+    Sandbox sandbox;
+    sandbox.SetReply(reply);
+    TestWindow w;
+    w.ShortWaits();
+    const auto shown = Ask(w, "orvel/main/tform_main.btn_save.html");
+    if (text.isEmpty()) {
+        QVERIFY(shown.empty());
+        return;
+    }
+    if (text == QLatin1String("FILE")) {
+        text = QStringLiteral("lhelp can not open the file \"%1\"").arg(sandbox.HelpFilePath());
+    }
+    QCOMPARE(shown.size(), size_t{1});
+    QCOMPARE(shown[0].title, kViewerTitle);
+    QCOMPARE(shown[0].text, text);
+}
+
+void ChannelTest::viewerThatNeverOpensItsEndpoint() {
+    Sandbox sandbox;
+    qputenv("ORVEL_TEST_VIEWER_OPEN", "never");
+    TestWindow w;
+    w.ShortWaits(20, 5000);
+    bool eventRan = false;
+    QTimer::singleShot(0, w.window.get(), [&] { eventRan = true; });
+    QElapsedTimer clock;
+    clock.start();
+    const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
+    const qint64 elapsed = clock.elapsed();
+    // 41 checks 20 ms apart with no event handled; then the answer comes at
+    // once instead of after the reply wait.
+    QVERIFY(!eventRan);
+    QVERIFY2(elapsed >= 41 * 20 && elapsed < 4000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(shown.size(), size_t{1});
+    QCOMPARE(shown[0].text, kNoResponse);
+    QCOMPARE(sandbox.ViewerStarts(), 1);
+}
+
+void ChannelTest::viewerThatNeverReplies() {
+    Sandbox sandbox;
+    sandbox.SetReply("never");
+    TestWindow w;
+    w.ShortWaits(20, 600);
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+    timer.start(40);
+    QElapsedTimer clock;
+    clock.start();
+    const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
+    QVERIFY(clock.elapsed() >= 600);
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));  // the window kept handling events
+    QCOMPARE(shown.size(), size_t{1});
+    QCOMPARE(shown[0].title, kViewerTitle);
+    QCOMPARE(shown[0].text, kNoResponse);
+}
+
+void ChannelTest::lateReplyWithinTheWait() {
+    Sandbox sandbox;
+    sandbox.SetReply("3 300");
+    TestWindow w;
+    w.ShortWaits(20, 2000);
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+    timer.start(30);
+    QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
+    QVERIFY(ticks >= 3);
+}
+
+void ChannelTest::replyAfterTheWaitIsNotTakenForTheNextRequest() {
+    Sandbox sandbox;
+    sandbox.SetReply("5 700");
+    TestWindow w;
+    w.ShortWaits(20, 300);
+    QCOMPARE(Ask(w, "orvel/main/tform_main.btn_open.html").at(0).text, kNoResponse);
+    QTest::qWait(700);  // the late 5 arrives meanwhile
+    sandbox.SetReply("3");
+    w.ShortWaits(20, 2000);
+    QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
+}
+
+void ChannelTest::viewerThatEndedIsStartedAgain() {
+    Sandbox sandbox;
+    qputenv("ORVEL_TEST_VIEWER_REQUESTS", "1");
+    TestWindow w;
+    w.ShortWaits();
+    QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
+    QVERIFY(sandbox.WaitForLog(QStringLiteral("end"), 3000));
+    const std::string channel = w.connector->Client().ChannelNameInUse();
+    QTRY_VERIFY_WITH_TIMEOUT(!LocalEndpointExists(LocalEndpointPath(channel)), 3000);
+    QVERIFY(Ask(w, "orvel/general instructions.html").empty());
+    QCOMPARE(sandbox.ViewerStarts(), 2);
+    QCOMPARE(sandbox.Requests().size(), size_t{2});
+    QCOMPARE(w.connector->Client().ChannelNameInUse(), channel);
+}
+
+void ChannelTest::viewerThatOpensAfterTheStartWait() {
+    Sandbox sandbox;
+    qputenv("ORVEL_TEST_VIEWER_OPEN", "1200");
+    TestWindow w;
+    w.ShortWaits(20, 2000);
+    QCOMPARE(Ask(w, "orvel/main/tform_main.btn_open.html").at(0).text, kNoResponse);
+    const std::string channel = w.connector->Client().ChannelNameInUse();
+    QTRY_VERIFY_WITH_TIMEOUT(LocalEndpointExists(LocalEndpointPath(channel)), 5000);
+    // The viewer is running: it gets the next request and no second one starts.
+    QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
+    QCOMPARE(sandbox.ViewerStarts(), 1);
+}
+
+void ChannelTest::viewerOutsideTheSearchIsNotRun_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("plantIn");  // relative to the working folder
+    QTest::newRow("working folder, empty PATH entry") << QByteArray("/usr/bin::/bin") << ".";
+    QTest::newRow("working folder, dot on PATH") << QByteArray(".:/usr/bin") << ".";
+    QTest::newRow("relative PATH folder") << QByteArray("tools:/usr/bin") << "tools";
+}
+
+void ChannelTest::viewerOutsideTheSearchIsNotRun() {
+    QFETCH(QByteArray, path);
+    QFETCH(QString, plantIn);
+    Sandbox sandbox;
+    QDir().mkpath(plantIn);
+    QVERIFY(QFile::copy(QStringLiteral(ORVEL_TEST_VIEWER_FOLDER "/lhelp"),
+                        plantIn + QStringLiteral("/lhelp")));
+    sandbox.SetPath(path);
+    TestWindow w;
+    w.ShortWaits();
+    const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
+    QCOMPARE(shown.size(), size_t{1});
+    QCOMPARE(shown[0].title, kViewerTitle);
+    QCOMPARE(shown[0].text,
+             QStringLiteral("The chm viewer program lhelp was not found at \"lhelp\""));
+    QCOMPARE(sandbox.ViewerStarts(), 0);
+}
+
+void ChannelTest::tooLongFileNameIsRefused() {
+    // A working folder whose absolute path, with the help file, is longer
+    // than the 512 bytes a field can hold.
+    Sandbox sandbox(true, QStringLiteral("/") + QString(200, QLatin1Char('a')) +
+                              QStringLiteral("/") + QString(200, QLatin1Char('b')) +
+                              QStringLiteral("/") + QString(120, QLatin1Char('c')));
+    QVERIFY(QFile::encodeName(sandbox.HelpFilePath()).size() > 512);
+    TestWindow w;
+    w.ShortWaits();
+    const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
+    QCOMPARE(shown.size(), size_t{1});
+    QCOMPARE(shown[0].title, kViewerTitle);
+    QCOMPARE(shown[0].text, QStringLiteral("The help file name \"%1\" is too long to send to lhelp")
+                                .arg(sandbox.HelpFilePath()));
+    QCOMPARE(sandbox.ViewerStarts(), 0);
+}
+
+void ChannelTest::endpointsHearOnlyThisUser() {
+    Sandbox sandbox;
+    sandbox.SetReply("never");
+    TestWindow w;
+    w.ShortWaits(20, 1500);
+    // The endpoints are for their owner only.
+    bool checked = false;
+    QTimer::singleShot(100, w.window.get(), [&] {
+        for (const QString& path :
+             {ReplyEndpoint(), LocalEndpointPath(w.connector->Client().ChannelNameInUse())}) {
+            struct stat info {};
+            QVERIFY(::lstat(QFile::encodeName(path).constData(), &info) == 0);
+            QCOMPARE(info.st_mode & 077, 0u);
+        }
+        checked = true;
+    });
+    pid_t other = -1;
+    if (::geteuid() == 0) {
+        // Another account that reaches the reply endpoint anyway (its file
+        // opened up) and answers 3: it must not be heard.
+        QTimer::singleShot(150, w.window.get(), [&] {
+            const QByteArray path = QFile::encodeName(ReplyEndpoint());
+            ::chmod(path.constData(), 0777);
+            other = ::fork();
+            if (other == 0) {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                    ::_exit(3);
+                }
+                int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                std::memcpy(address.sun_path, path.constData(),
+                            std::min<size_t>(path.size(), sizeof address.sun_path - 1));
+                if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                    ::_exit(4);
+                }
+                // The program may drop the connection before the write: that
+                // is the check at work, so the outcome of the write is not
+                // looked at.
+                ::signal(SIGPIPE, SIG_IGN);
+                const auto reply = EncodeReply(3);
+                [[maybe_unused]] auto written = ::write(fd, reply.data(), reply.size());
+                ::_exit(0);
+            }
+        });
+    }
+    const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
+    QVERIFY(checked);
+    QCOMPARE(shown.size(), size_t{1});
+    QCOMPARE(shown[0].text, kNoResponse);
+    if (other > 0) {
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        QCOMPARE(WEXITSTATUS(status), 0);  // it did get through to the endpoint
+    } else {
+        qInfo("not root: the foreign-user reply is not tried");
+    }
+}
+
+QTEST_MAIN(ChannelTest)
+#include "channel_test.moc"

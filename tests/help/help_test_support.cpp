@@ -1,0 +1,214 @@
+#include "help_test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <signal.h>
+
+#include "f1_help.h"
+#include "help_protocol.h"
+#include "local_socket_channel.h"
+
+namespace orvel::help::testing {
+
+namespace {
+
+void SetKeyword(QWidget* control, const char* keyword) {
+    control->setProperty(kHelpTypeProperty, QString::fromLatin1(kHelpTypeKeyword));
+    control->setProperty(kHelpKeywordProperty, QString::fromUtf8(keyword));
+}
+
+template <class T>
+T* Add(QWidget* parent, const char* name, QWidget* layoutAt = nullptr) {
+    auto* control = new T(layoutAt ? layoutAt : parent);
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+// Whether the process is still running; a zombie that nobody reaps is not.
+bool Alive(pid_t id) {
+    if (::kill(id, 0) != 0) {
+        return false;
+    }
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) != "Z";
+}
+
+}  // namespace
+
+TestWindow::TestWindow(std::unique_ptr<MessagePresenter> real)
+    : window(std::make_unique<QWidget>()) {
+    window->setObjectName(QStringLiteral("form_main"));
+    SetKeyword(window.get(), "main");
+    window->setProperty("helpFile", QStringLiteral("./DadUR/trial.ldp.chm"));
+    Add<QPlainTextEdit>(window.get(), "memo_bible");
+    SetKeyword(Add<QPlainTextEdit>(window.get(), "memo_Save_wordlist"),
+               "orvel/general instructions.html");
+    SetKeyword(Add<QPushButton>(window.get(), "btn_Open"), "orvel/main/tform_main.btn_open.html");
+    SetKeyword(Add<QPushButton>(window.get(), "btn_Save"), "orvel/main/tform_main.btn_save.html");
+    Add<QPushButton>(window.get(), "BitBtn1");
+    SetKeyword(Add<QPushButton>(window.get(), "btn_Process"),
+               "orvel/main/tform_main.btn_process.html");
+    Add<QLabel>(window.get(), "Label1");
+
+    if (!real) {
+        auto recording = std::make_unique<RecordingPresenter>();
+        presenter = recording.get();
+        real = std::move(recording);
+    }
+    system = new HelpSystem(std::move(real), window.get());
+    database = new CHMHelpDatabase(system, window.get());
+    database->setObjectName(QStringLiteral("CHMHelpDatabase1"));
+    database->SetFilename(QStringLiteral("./DadUR/trial.ldp.chm"));
+    database->SetKeywordPrefix(QStringLiteral("orvel"));
+    connector = new LHelpConnector(system, window.get());
+    connector->setObjectName(QStringLiteral("LHelpConnector1"));
+    connector->SetLHelpPath(QStringLiteral("lhelp"));
+}
+
+TestWindow::~TestWindow() = default;
+
+QWidget* TestWindow::Control(const QString& name) const {
+    return name == window->objectName() ? window.get() : window->findChild<QWidget*>(name);
+}
+
+void TestWindow::ShortWaits(int startPauseMs, int replyWaitMs) {
+    connector->Timings().startPause = std::chrono::milliseconds(startPauseMs);
+    connector->Timings().replyWait = std::chrono::milliseconds(replyWaitMs);
+}
+
+Sandbox::Sandbox(bool withHelpFile, const QString& workSuffix) {
+    previousFolder_ = QDir::currentPath();
+    hadPath_ = qEnvironmentVariableIsSet("PATH");
+    previousPath_ = qgetenv("PATH");
+    workFolder_ = root_.filePath(QStringLiteral("work") + workSuffix);
+    QDir().mkpath(workFolder_ + QStringLiteral("/DadUR"));
+    if (withHelpFile) {
+        QFile file(HelpFilePath());
+        file.open(QIODevice::WriteOnly);
+        file.write("not really a chm file");
+    }
+    QDir().mkpath(root_.filePath(QStringLiteral("viewer")));
+    qputenv("ORVEL_TEST_VIEWER_DIR", QFile::encodeName(root_.filePath(QStringLiteral("viewer"))));
+    qunsetenv("ORVEL_TEST_VIEWER_OPEN");
+    qunsetenv("ORVEL_TEST_VIEWER_REQUESTS");
+    QDir::setCurrent(workFolder_);
+    UseViewerOnPath(true);
+}
+
+Sandbox::~Sandbox() {
+    StopViewers();
+    QDir::setCurrent(previousFolder_);
+    if (hadPath_) {
+        qputenv("PATH", previousPath_);
+    } else {
+        qunsetenv("PATH");
+    }
+}
+
+QString Sandbox::HelpFilePath() const {
+    return workFolder_ + QStringLiteral("/DadUR/trial.ldp.chm");
+}
+
+void Sandbox::UseViewerOnPath(bool on) {
+    SetPath(on ? QByteArray(ORVEL_TEST_VIEWER_FOLDER) + ":/usr/bin:/bin"
+               : QByteArray("/usr/bin:/bin"));
+}
+
+void Sandbox::SetPath(const QByteArray& path) {
+    qputenv("PATH", path);
+}
+
+void Sandbox::SetReply(const QByteArray& reply) {
+    QFile file(root_.filePath(QStringLiteral("viewer/reply")));
+    file.open(QIODevice::WriteOnly);
+    file.write(reply);
+}
+
+QStringList Sandbox::ViewerLog() const {
+    QFile file(root_.filePath(QStringLiteral("viewer/viewer.log")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+int Sandbox::ViewerStarts() const {
+    const QStringList log = ViewerLog();
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [](const QString& line) {
+        return line.startsWith(QLatin1String("start "));
+    }));
+}
+
+std::vector<QByteArray> Sandbox::Requests() const {
+    QFile file(root_.filePath(QStringLiteral("viewer/requests.bin")));
+    std::vector<QByteArray> out;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return out;
+    }
+    const QByteArray all = file.readAll();
+    qsizetype at = 0;
+    while (at + 4 <= all.size()) {
+        const auto size =
+            ParseReply(std::span(reinterpret_cast<const std::uint8_t*>(all.constData() + at), 4));
+        at += 4;
+        out.push_back(all.mid(at, static_cast<qsizetype>(*size)));
+        at += static_cast<qsizetype>(*size);
+    }
+    return out;
+}
+
+bool Sandbox::WaitForLog(const QString& line, int ms) const {
+    QDeadlineTimer until(ms);
+    while (!ViewerLog().contains(line)) {
+        if (until.hasExpired()) {
+            return false;
+        }
+        QTest::qSleep(10);
+    }
+    return true;
+}
+
+void Sandbox::StopViewers() {
+    QFile quit(root_.filePath(QStringLiteral("viewer/quit")));
+    quit.open(QIODevice::WriteOnly);
+    quit.close();
+    QStringList pids;
+    for (const QString& line : ViewerLog()) {
+        if (line.startsWith(QLatin1String("start "))) {
+            pids << line.section(QLatin1Char(' '), 1, 1);
+        }
+    }
+    // Each viewer ends within a few of its 20 ms pauses once asked; one that
+    // does not is stopped.
+    QDeadlineTimer until(3000);
+    for (const QString& pid : pids) {
+        const pid_t id = static_cast<pid_t>(pid.toLongLong());
+        while (Alive(id) && !until.hasExpired()) {
+            QTest::qSleep(10);
+        }
+        if (Alive(id)) {
+            ::kill(id, SIGKILL);
+        }
+    }
+    const std::string name = ChannelName(
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower().toStdString(),
+        QCoreApplication::applicationPid());
+    for (const QString& path :
+         {LocalEndpointPath(name), LocalEndpointPath(ReplyEndpointName(name))}) {
+        if (LocalEndpointExists(path)) {
+            QFile::remove(path);
+        }
+    }
+}
+
+}  // namespace orvel::help::testing

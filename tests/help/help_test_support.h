@@ -1,0 +1,76 @@
+// What the Qt tests of context help share: a small window laid out like the
+// main window with its help settings, a presenter that records the boxes, and
+// a sandbox with a working folder, PATH and the test viewer's control folder.
+#pragma once
+
+#include <QByteArray>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "chm_help_database.h"
+#include "help_system.h"
+#include "lhelp_connector.h"
+
+namespace orvel::help::testing {
+
+class RecordingPresenter : public MessagePresenter {
+  public:
+    void Present(const HelpMessage& message) override { shown.push_back(message); }
+    std::vector<HelpMessage> shown;
+};
+
+// The controls of the main window that matter to help, with the same names
+// and help settings, and the two components created in the same order.
+struct TestWindow {
+    explicit TestWindow(std::unique_ptr<MessagePresenter> presenter = nullptr);
+    ~TestWindow();
+
+    QWidget* Control(const QString& name) const;
+    // Shortens the connector's waits.
+    void ShortWaits(int startPauseMs = 20, int replyWaitMs = 1000);
+
+    std::unique_ptr<QWidget> window;
+    RecordingPresenter* presenter = nullptr;  // null when a real one was given
+    HelpSystem* system = nullptr;
+    CHMHelpDatabase* database = nullptr;
+    LHelpConnector* connector = nullptr;
+};
+
+// A working folder (made current), optionally with ./DadUR/trial.ldp.chm, a
+// PATH of the caller's choice and a control folder for the test viewer. Puts
+// everything back and stops every viewer it saw start.
+class Sandbox {
+  public:
+    explicit Sandbox(bool withHelpFile = true, const QString& workSuffix = {});
+    ~Sandbox();
+
+    QString WorkFolder() const { return workFolder_; }
+    QString HelpFilePath() const;  // absolute
+    void UseViewerOnPath(bool on);
+    void SetPath(const QByteArray& path);
+    void SetReply(const QByteArray& reply);
+
+    QStringList ViewerLog() const;
+    int ViewerStarts() const;
+    std::vector<QByteArray> Requests() const;
+    // Waits up to ms for line to show up in the viewer's log.
+    bool WaitForLog(const QString& line, int ms) const;
+
+  private:
+    void StopViewers();
+
+    QTemporaryDir root_;
+    QString workFolder_;
+    QString previousFolder_;
+    QByteArray previousPath_;
+    bool hadPath_ = false;
+};
+
+}  // namespace orvel::help::testing
