@@ -1,0 +1,16 @@
+// A label that sizes itself to its caption: its left and top edges stay where
+// the layout put them and the label grows or shrinks to the right and down.
+#pragma once
+
+#include <QLabel>
+
+class AutoSizeLabel : public QLabel {
+    Q_OBJECT
+  public:
+    using QLabel::QLabel;
+
+    void SetCaption(const QString& caption);
+
+  protected:
+    void changeEvent(QEvent* event) override;
+};

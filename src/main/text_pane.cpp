@@ -1,0 +1,98 @@
+#include "text_pane.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QTextBlock>
+
+#include "text_decoding.h"
+#include "text_file.h"
+
+namespace {
+
+std::string FileSystemName(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
+}
+
+// The pane's characters with one LF between lines.
+QString DocumentText(const QTextDocument& document) {
+    QString text;
+    text.reserve(document.characterCount());
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin()) {
+            text += QLatin1Char('\n');
+        }
+        text += block.text();
+    }
+    return text;
+}
+
+}  // namespace
+
+TextPane::TextPane(QWidget* parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+}
+
+std::int32_t TextPane::LineCount() const {
+    const QTextDocument* doc = document();
+    std::int32_t count = doc->blockCount();
+    if (doc->lastBlock().length() <= 1) {  // the last line is empty
+        --count;
+    }
+    return count;
+}
+
+std::string TextPane::LineAt(std::int32_t index) const {
+    const QTextBlock block = document()->findBlockByNumber(index);
+    if (!block.isValid()) {
+        return {};
+    }
+    return block.text().toUtf8().toStdString();
+}
+
+std::string TextPane::WholeText() const {
+    std::string text;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block != document()->begin()) {
+            text += "\r\n";
+        }
+        text += block.text().toUtf8().toStdString();
+    }
+    return text;
+}
+
+bool TextPane::SetText(std::string_view bytes) {
+    const std::string decoded = orvel::DecodeText(bytes);
+    // A byte-order mark is text like any other: it is kept, not skipped.
+    QStringDecoder toText(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = toText(QByteArrayView(decoded.data(), static_cast<qsizetype>(decoded.size())));
+    // After decoding every CR stands in a CR LF pair; the document keeps LF.
+    text.remove(QLatin1Char('\r'));
+    const QTextDocument& doc = *document();
+    if (doc.characterCount() - 1 == text.size() && DocumentText(doc) == text) {
+        return false;
+    }
+    setPlainText(text);
+    return true;
+}
+
+void TextPane::LoadFromFile(const QString& fileName) {
+    // The messages name the file as the dialog gave it (file names are UTF-8 here).
+    const std::string bytes = orvel::ReadWholeFile(FileSystemName(fileName));
+    // No redraw while the content is replaced; one redraw afterwards.
+    setUpdatesEnabled(false);
+    try {
+        SetText(bytes);
+    } catch (...) {
+        setUpdatesEnabled(true);
+        throw;
+    }
+    setUpdatesEnabled(true);
+    viewport()->update();
+}
+
+void TextPane::SaveToFile(const QString& fileName) const {
+    orvel::WriteFileReplacing(FileSystemName(fileName), WholeText());
+}

@@ -1,0 +1,283 @@
+#include "tform_main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+#include <memory>
+#include <string>
+
+#include "auto_size_label.h"
+#include "collator.h"
+#include "placement.h"
+#include "progress_bar.h"
+#include "stored_layout.h"
+#include "text_pane.h"
+#include "word_collection.h"
+#include "word_extraction.h"
+
+Tform_main* form_main = nullptr;
+
+// The pictures live in a static library: make sure they are registered.
+static void InitPictures() {
+    Q_INIT_RESOURCE(pictures);
+}
+
+void LetPendingEventsRun() {
+    QCoreApplication::processEvents();
+}
+
+namespace {
+
+// What each dialog remembers between uses: the file name and where to start.
+constexpr const char* RememberedName = "orvelFileName";
+constexpr const char* RememberedFolder = "orvelFolder";
+
+template <class T>
+void Bind(QWidget* window, T*& member, const char* name) {
+    member = window->findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    if (member == nullptr) {
+        throw orvel::LayoutMissingError(std::string("The stored layout of Tform_main has no ") +
+                                        name);
+    }
+}
+
+}  // namespace
+
+Tform_main::Tform_main(const orvel::LayoutRegistry& layouts, QWidget* parent) : QWidget(parent) {
+    form_main = this;  // code run while the window is built may already use it
+    report_ = [this](const std::string& message) { orvel::ShowErrorBox(message, this); };
+    runDialog_ = [](QFileDialog& dialog) -> std::optional<QString> {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return dialog.selectedFiles().constFirst();
+    };
+
+    InitPictures();
+    layouts.Build(QStringLiteral("TFORM_MAIN"), "Tform_main", this);
+    BindMembers();
+    // The generated layout only sizes a window; its place is stored beside.
+    designedPosition_ = QPoint(property("designedLeft").toInt(), property("designedTop").toInt());
+    CreateDialogs();
+
+    // The help database CHMHelpDatabase1 is created and registered here, and
+    // then the viewer connector LHelpConnector1, in that order; the help
+    // module fills both in (they stay null until it does).
+
+    for (AutoSizeLabel* label : findChildren<AutoSizeLabel*>()) {
+        label->adjustSize();
+    }
+    connect(BitBtn1, &QPushButton::clicked, this, &Tform_main::CloseButtonClick);
+    // Layouts at 96 pixels per inch scale with the screen through Qt's own
+    // high-DPI support: geometry here is in device-independent pixels.
+}
+
+Tform_main::~Tform_main() {
+    // The panes' signals must not reach a half-destroyed window.
+    disconnect(memo_Save_wordlist, nullptr, this, nullptr);
+    if (form_main == this) {
+        form_main = nullptr;
+    }
+}
+
+void Tform_main::BindMembers() {
+    Bind(this, BitBtn1, "BitBtn1");
+    Bind(this, btn_Process, "btn_Process");
+    Bind(this, btn_Open, "btn_Open");
+    Bind(this, btn_Save, "btn_Save");
+    Bind(this, Image1, "Image1");
+    Bind(this, Label1, "Label1");
+    Bind(this, Label2, "Label2");
+    Bind(this, lbl_KeyWords, "lbl_KeyWords");
+    Bind(this, lbl_OrvelWords1, "lbl_OrvelWords1");
+    Bind(this, memo_bible, "memo_bible");
+    Bind(this, memo_Save_wordlist, "memo_Save_wordlist");
+    Bind(this, pnl_alpha_jump, "pnl_alpha_jump");
+    Bind(this, prgs_bar_are_we_there_yet, "prgs_bar_are_we_there_yet");
+    Bind(this, StaticText1, "StaticText1");
+}
+
+void Tform_main::CreateDialogs() {
+    OpenBible = new QFileDialog(this);
+    OpenBible->setObjectName(QStringLiteral("OpenBible"));
+    OpenBible->setWindowTitle(QString::fromLatin1(orvel::OpenDialogTitle));
+    OpenBible->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenBible->setFileMode(QFileDialog::AnyFile);  // no checks: a missing file is accepted
+    OpenBible->setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All (*)")});
+    OpenBible->setOption(QFileDialog::HideNameFilterDetails);
+    OpenBible->setProperty(RememberedName, QString::fromLatin1(orvel::OpenDialogFileName));
+    OpenBible->setProperty(RememberedFolder, QString::fromLatin1(orvel::OpenDialogFolder));
+
+    saveWordList = new QFileDialog(this);
+    saveWordList->setObjectName(QStringLiteral("saveWordList"));
+    saveWordList->setWindowTitle(QString::fromLatin1(orvel::SaveDialogTitle));
+    saveWordList->setAcceptMode(QFileDialog::AcceptSave);
+    saveWordList->setFileMode(QFileDialog::AnyFile);
+    saveWordList->setOption(QFileDialog::DontConfirmOverwrite);
+    saveWordList->setProperty(RememberedName, QString());
+    saveWordList->setProperty(RememberedFolder, QString());
+
+    for (QFileDialog* dialog : {OpenBible, saveWordList}) {
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->setSizeGripEnabled(true);
+        dialog->setDefaultSuffix(QString());
+    }
+}
+
+std::optional<QString> Tform_main::RunDialog(QFileDialog& dialog) {
+    const QString folder = dialog.property(RememberedFolder).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        dialog.setDirectory(QFileInfo(folder).absoluteFilePath());
+    } else {
+        dialog.setDirectory(QDir::currentPath());
+    }
+    dialog.selectFile(dialog.property(RememberedName).toString());
+    const std::optional<QString> chosen = runDialog_(dialog);
+    if (chosen) {
+        dialog.setProperty(RememberedName, QFileInfo(*chosen).absoluteFilePath());
+    }
+    const QString name = dialog.property(RememberedName).toString();
+    if (name.contains(QLatin1Char('/'))) {
+        dialog.setProperty(RememberedFolder, QFileInfo(name).path());
+    }
+    return chosen;
+}
+
+void Tform_main::btn_OpenClick(QObject*) {
+    orvel::Guarded(report_, [this] {
+        const std::optional<QString> chosen = RunDialog(*OpenBible);
+        if (!chosen) {
+            return;
+        }
+        LetPendingEventsRun();
+        setCursor(Qt::WaitCursor);
+        try {
+            memo_bible->LoadFromFile(*chosen);
+        } catch (...) {
+            unsetCursor();
+            throw;
+        }
+        LetPendingEventsRun();
+        unsetCursor();
+        LetPendingEventsRun();
+    });
+}
+
+void Tform_main::btn_SaveClick(QObject*) {
+    orvel::Guarded(report_, [this] {
+        const std::optional<QString> chosen = RunDialog(*saveWordList);
+        if (!chosen) {
+            return;
+        }
+        memo_Save_wordlist->SaveToFile(*chosen);
+    });
+}
+
+void Tform_main::btn_ProcessClick(QObject*) {
+    orvel::Guarded(report_, [this] {
+        ProgressBar& bar = *prgs_bar_are_we_there_yet;
+        bar.SetPosition(0);
+        bar.SetMin(0);
+        bar.SetMax(memo_bible->LineCount());
+
+        // The run's objects live in this frame and go on every path out of it.
+        orvel::WordScanner ThisLine;  // splits one line into its words
+        const std::unique_ptr<orvel::Collator> collator = orvel::MakeUserCollator();
+        orvel::WordCollection collection(*collator);
+        auto collect = [&collection](std::string_view word) { collection.CollectWord(word); };
+
+        const std::int32_t bound = memo_bible->LineCount() - 1;
+        for (std::int32_t Count = 0; Count <= bound; ++Count) {
+            // Read afresh each time: a pause may have changed the pane.
+            const std::string line = memo_bible->LineAt(Count);
+            ThisLine.Scan(line, collect);
+            if (Count % 100 == 0) {
+                LetPendingEventsRun();
+                bar.SetPosition(Count);
+                LetPendingEventsRun();
+            }
+        }
+        memo_Save_wordlist->SetText(collection.ListText());
+        lbl_OrvelWords1->SetCaption(QString::number(collection.RawWords()));
+    });
+}
+
+void Tform_main::memo_Save_wordlistChange(QObject*) {
+    orvel::Guarded(report_, [this] {
+        lbl_KeyWords->SetCaption(QString::number(memo_Save_wordlist->LineCount()));
+    });
+}
+
+void Tform_main::CloseButtonClick() {
+    // A close button with the close result closes its window unless the
+    // window is shown modally, and then it only ends the modal state.
+    const int result = BitBtn1->property("modalResult").toInt();
+    QWidget* holder = BitBtn1->window();
+    if (result == 0 || (result == 11 && !holder->isModal())) {
+        holder->close();
+    }
+}
+
+void Tform_main::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the application: the event loop stops once
+    // the event being handled returns (a Process run in a pause finishes
+    // first). The window stays as it is until then.
+    event->ignore();
+    endRequested_ = true;
+    QCoreApplication::exit(0);
+}
+
+void Tform_main::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        PlaceAsDesigned();
+    }
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        FocusFirstControl();
+    }
+}
+
+void Tform_main::PlaceAsDesigned() {
+    QScreen* here = screen();
+    if (here == nullptr) {
+        return;
+    }
+    // The designed position is in device pixels; Qt places windows in
+    // device-independent ones.
+    const qreal ratio = here->devicePixelRatio();
+    const QPoint designed(qRound(designedPosition_.x() / ratio),
+                          qRound(designedPosition_.y() / ratio));
+    QSize frame = frameGeometry().size();
+    if (!isVisible() || frame.width() < width() || frame.height() < height()) {
+        frame = size();
+    }
+    std::vector<QRect> available;
+    available.push_back(here->availableGeometry());
+    for (QScreen* other : QGuiApplication::screens()) {
+        if (other != here) {
+            available.push_back(other->availableGeometry());
+        }
+    }
+    move(orvel::PlacedPosition(designed, frame, available));
+}
+
+void Tform_main::FocusFirstControl() {
+    if (focusWidget() != nullptr) {
+        return;
+    }
+    for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain()) {
+        if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}

@@ -1,0 +1,107 @@
+// Tform_main: the program's one window. It is built from its stored layout
+// ("TFORM_MAIN", form_main.ui), owns every control, the two file dialogs and
+// the help components, and wires the controls to the handlers below. The
+// handlers are thin: the panes (text_pane.h) read, decode, load and save; the
+// engine (wordlist) splits and collects words. Every handler runs its work
+// through Guarded(), so a failure ends in the error box, never in Qt's frames.
+//
+// Nothing is disabled while Process runs: its pauses let any handler run,
+// Process itself included, so every handler is re-entrant.
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "error_box.h"
+
+class AutoSizeLabel;
+class ProgressBar;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QObject;
+class QPushButton;
+class TextPane;
+
+namespace orvel {
+class LayoutRegistry;
+}
+
+class Tform_main : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Tform_main(const orvel::LayoutRegistry& layouts, QWidget* parent = nullptr);
+    ~Tform_main() override;
+
+    // Members, created from the stored layout and owned by the window.
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* btn_Process = nullptr;
+    QPushButton* btn_Open = nullptr;
+    QPushButton* btn_Save = nullptr;
+    QObject* CHMHelpDatabase1 = nullptr;  // help database: created by the help module
+    QLabel* Image1 = nullptr;
+    AutoSizeLabel* Label1 = nullptr;
+    AutoSizeLabel* Label2 = nullptr;
+    AutoSizeLabel* lbl_KeyWords = nullptr;
+    AutoSizeLabel* lbl_OrvelWords1 = nullptr;
+    QObject* LHelpConnector1 = nullptr;  // help viewer connector: created by the help module
+    TextPane* memo_bible = nullptr;
+    TextPane* memo_Save_wordlist = nullptr;
+    QFileDialog* OpenBible = nullptr;
+    QFrame* pnl_alpha_jump = nullptr;
+    ProgressBar* prgs_bar_are_we_there_yet = nullptr;
+    QFileDialog* saveWordList = nullptr;
+    QLabel* StaticText1 = nullptr;
+
+    // Where the window's top-left corner was designed to be, in device pixels.
+    QPoint DesignedPosition() const { return designedPosition_; }
+    // Whether closing has asked the application to end.
+    bool EndRequested() const { return endRequested_; }
+
+    // Shows a file dialog and gives the chosen file, or nothing when the user
+    // cancelled; tests replace it.
+    using DialogRunner = std::function<std::optional<QString>(QFileDialog& dialog)>;
+    void SetDialogRunner(DialogRunner runner) { runDialog_ = std::move(runner); }
+    // Where handler failures go; the error box unless a test replaces it.
+    void SetFailureReporter(orvel::FailureReporter report) { report_ = std::move(report); }
+
+  public slots:
+    void btn_OpenClick(QObject* Sender = nullptr);
+    void btn_ProcessClick(QObject* Sender = nullptr);
+    void btn_SaveClick(QObject* Sender = nullptr);
+    void memo_Save_wordlistChange(QObject* Sender = nullptr);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BindMembers();
+    void CreateDialogs();
+    void CloseButtonClick();
+    std::optional<QString> RunDialog(QFileDialog& dialog);
+    void PlaceAsDesigned();
+    void FocusFirstControl();
+
+    QPoint designedPosition_;
+    bool endRequested_ = false;
+    bool shownBefore_ = false;
+    DialogRunner runDialog_;
+    orvel::FailureReporter report_;
+};
+
+// The program's one window; set as soon as its construction starts.
+extern Tform_main* form_main;
+
+// One pass of the event loop: every window event already queued is handled.
+void LetPendingEventsRun();
+
+// The dialogs' settings, shared with the tests.
+namespace orvel {
+inline constexpr const char* OpenDialogTitle = "Open existing file";
+inline constexpr const char* OpenDialogFileName = "bible-orvel.txt";
+inline constexpr const char* OpenDialogFolder = "../tallowmere/";
+inline constexpr const char* SaveDialogTitle = "Save file as";
+}  // namespace orvel

@@ -1,0 +1,34 @@
+// The program entry: prepares the application, builds the main window from
+// its stored layout and runs the event loop until the window is closed.
+#include <QApplication>
+#include <QGuiApplication>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "stored_layout.h"
+#include "tform_main.h"
+
+int main(int argc, char** argv) {
+    // The program's modules: the layouts compiled into it, all of them required.
+    orvel::LayoutRegistry& layouts = orvel::ProgramLayouts();
+    orvel::RegisterMainLayouts(layouts);
+    layouts.SetRequired(true);
+
+    // Scaling with the screen's resolution, by its exact factor.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication application(argc, argv);
+
+    std::unique_ptr<Tform_main> window;
+    try {
+        window = std::make_unique<Tform_main>(layouts);
+    } catch (const std::exception& failure) {
+        // A missing layout ends the program here, before any window is shown.
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    }
+    window->show();
+    application.exec();
+    return 0;
+}

@@ -1,0 +1,189 @@
+// Open and Save through the window: the dialogs' settings and memory, the
+// busy cursor, the files written, and every failure with the state after it.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+#include "auto_size_label.h"
+#include "text_pane.h"
+#include "window_fixture.h"
+
+namespace {
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+}  // namespace
+
+class OpenSaveTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void openLoadsAndDialogsRemember();
+    void cancelChangesNothing();
+    void openFailures_data();
+    void openFailures();
+    void saveWritesThePaneExactly();
+    void saveFailures_data();
+    void saveFailures();
+
+  private:
+    QTemporaryDir files_;  // the files the tables name
+};
+
+void OpenSaveTest::openLoadsAndDialogsRemember() {
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.txt");
+    const QString second = dir.filePath("second");
+    WriteBytes(first, "In the beginning\nGod\r\n");
+    WriteBytes(second, "x");
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    QFileDialog& dialog = *f.OpenBible;
+    QCOMPARE(dialog.nameFilters(), QStringList({"Text (*.txt)", "All (*)"}));
+    QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
+    QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
+
+    w.answers << first << second;
+    f.btn_OpenClick();
+    QCOMPARE(w.seenTitles.value(0), QStringLiteral("Open existing file"));
+    QVERIFY(w.seenSelections.value(0).endsWith("/bible-orvel.txt"));
+    QCOMPARE(f.memo_bible->WholeText(), std::string("In the beginning\r\nGod\r\n"));
+    QCOMPARE(f.memo_bible->LineCount(), 2);
+    QCOMPARE(f.cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(w.failures.empty());
+    QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("0"));  // Open leaves the output alone
+
+    f.btn_OpenClick();  // shows the last file, in its folder
+    QCOMPARE(w.seenSelections.value(1), QFileInfo(first).absoluteFilePath());
+    QCOMPARE(w.seenFolders.value(1), QFileInfo(dir.path()).absoluteFilePath());
+    QCOMPARE(f.memo_bible->WholeText(), std::string("x"));
+
+    w.answers << dir.filePath("words");
+    f.btn_SaveClick();
+    QCOMPARE(w.seenTitles.value(2), QStringLiteral("Save file as"));
+    QVERIFY(f.saveWordList->testOption(QFileDialog::DontConfirmOverwrite));
+    f.btn_SaveClick();
+    QCOMPARE(w.seenSelections.value(3), dir.filePath("words"));
+}
+
+void OpenSaveTest::cancelChangesNothing() {
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    f.memo_bible->SetText("kept");
+    f.memo_Save_wordlist->SetText("list\r\n");
+    w.answers << ""
+              << "";
+    f.btn_OpenClick();
+    f.btn_SaveClick();
+    QCOMPARE(f.memo_bible->WholeText(), std::string("kept"));
+    QVERIFY(w.failures.empty());
+}
+
+void OpenSaveTest::openFailures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTemporaryDir* dir = &files_;
+    const QString missing = dir->filePath("missing.txt");
+    QTest::newRow("missing file") << missing << "Unable to open file \"" + missing + "\"";
+    QTest::newRow("a folder") << dir->path() << "Unable to open file \"" + dir->path() + "\"";
+    const QString locked = dir->filePath("locked.txt");
+    WriteBytes(locked, "secret");
+    ::chmod(locked.toLocal8Bit().constData(), 0);
+    if (::geteuid() != 0) {  // root reads any file
+        QTest::newRow("unreadable file") << locked << "Unable to open file \"" + locked + "\"";
+    }
+    // Opens, and then every read fails: the failure is reported, not taken
+    // for the end of the file.
+    QTest::newRow("read fails") << "/proc/self/mem"
+                                << "Unable to read file \"/proc/self/mem\"";
+}
+
+void OpenSaveTest::openFailures() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    f.memo_bible->SetText("before\r\n");
+    w.answers << name;
+    f.btn_OpenClick();
+    QCOMPARE(w.failures.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(w.failures[0]), message);
+    QCOMPARE(f.memo_bible->WholeText(), std::string("before\r\n"));
+    QCOMPARE(f.cursor().shape(), Qt::ArrowCursor);
+    f.btn_OpenClick();  // the dialog keeps the chosen name
+    QCOMPARE(w.seenSelections.value(1), QFileInfo(name).absoluteFilePath());
+}
+
+void OpenSaveTest::saveWritesThePaneExactly() {
+    QTemporaryDir dir;
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    const QString target = dir.filePath("list");  // no extension: used as typed
+    WriteBytes(target, "old content that is longer\r\n");
+
+    f.memo_Save_wordlist->SetText("Abel\r\nand\r\n\xC3\xA9");
+    w.answers << target;
+    f.btn_SaveClick();
+    QCOMPARE(ReadBytes(target), std::string("Abel\r\nand\r\n\xC3\xA9"));
+
+    f.memo_Save_wordlist->SetText("");
+    w.answers << target;
+    f.btn_SaveClick();
+    QCOMPARE(ReadBytes(target), std::string());
+    QVERIFY(w.failures.empty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list"});
+}
+
+void OpenSaveTest::saveFailures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("readOnlyTarget");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("read-only target") << "target" << true << "Unable to create file \"%1\"";
+    QTest::newRow("folder does not exist")
+        << "no/such/folder/list" << false << "Unable to create file \"%1\"";
+    QTest::newRow("a folder") << "." << false << "Unable to create file \"%1\"";
+    QTest::newRow("full disk") << "/dev/full" << false << "Stream write error";
+}
+
+void OpenSaveTest::saveFailures() {
+    QFETCH(QString, name);
+    QFETCH(bool, readOnlyTarget);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = name.startsWith('/') ? name : dir.filePath(name);
+    if (readOnlyTarget) {
+        WriteBytes(path, "old");
+        ::chmod(path.toLocal8Bit().constData(), 0444);
+    }
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    f.memo_Save_wordlist->SetText("new\r\n");
+    w.answers << path;
+    f.btn_SaveClick();
+    QCOMPARE(w.failures.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(w.failures[0]), message.arg(path));
+    if (readOnlyTarget) {
+        QCOMPARE(ReadBytes(path), std::string("old"));
+    }
+    // No temporary file is left behind.
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, readOnlyTarget ? QStringList{"target"} : QStringList{});
+}
+
+QTEST_MAIN(OpenSaveTest)
+#include "open_save_test.moc"

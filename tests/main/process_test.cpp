@@ -1,0 +1,234 @@
+// Process: the progress bar, the pauses, both labels, the list text, and what
+// other handlers do when they run inside a pause.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+#include <string>
+
+#include "auto_size_label.h"
+#include "collator.h"
+#include "progress_bar.h"
+#include "reference_word_list.h"
+#include "text_decoding.h"
+#include "text_pane.h"
+#include "window_fixture.h"
+
+namespace {
+
+// Counts the passes of the event loop: it handles one event per pass and
+// posts the next, which the same pass leaves for the next one.
+class PassCounter : public QObject {
+  public:
+    explicit PassCounter(std::function<void(int pass)> onPass) : onPass_(std::move(onPass)) {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+    int passes = 0;
+
+  protected:
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) {
+            return QObject::event(e);
+        }
+        ++passes;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        onPass_(passes);
+        return true;
+    }
+
+  private:
+    std::function<void(int)> onPass_;
+};
+
+std::string Lines(int count, const std::string& prefix) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += prefix + std::to_string(i % 7) + " line" + "\r\n";
+    }
+    return text;
+}
+
+// The list text the engine gives for text, computed without the window.
+std::string ExpectedList(const std::string& text) {
+    const auto collator = orvel::MakeUserCollator();
+    return orvel::testing::ReferenceRun(orvel::SplitLines(text), *collator).ListText();
+}
+
+}  // namespace
+
+class ProcessTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void progressAndPauses_data();
+    void progressAndPauses();
+    void listAndCounters();
+    void emptyPane();
+    void secondRunOverSameTextRunsNoChangeEvent();
+    void longLineCountsOnce();
+    void nestedRunAndShorterText();
+    void closeDuringRunLetsItFinish();
+    void failureInsideAPauseLetsTheRunGoOn();
+};
+
+void ProcessTest::progressAndPauses_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("pauses");
+    QTest::addColumn<int>("finalPosition");
+    QTest::newRow("0 lines") << 0 << 0 << 0;
+    QTest::newRow("1 line") << 1 << 1 << 0;
+    QTest::newRow("100 lines") << 100 << 1 << 0;
+    QTest::newRow("101 lines") << 101 << 2 << 100;
+    QTest::newRow("250 lines") << 250 << 3 << 200;
+}
+
+void ProcessTest::progressAndPauses() {
+    QFETCH(int, lines);
+    QFETCH(int, pauses);
+    QFETCH(int, finalPosition);
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    ProgressBar& bar = *f.prgs_bar_are_we_there_yet;
+    bar.SetPosition(77);  // whatever the last run left
+    f.memo_bible->SetText(Lines(lines, "w"));
+    QList<int> positions;  // the bar at each pass of the event loop
+    PassCounter counter([&](int) { positions << bar.Position(); });
+    f.btn_ProcessClick();
+    QCOMPARE(counter.passes, 2 * pauses);
+    QList<int> expected;
+    for (int p = 0; p < pauses; ++p) {
+        expected << (p == 0 ? 0 : (p - 1) * 100) << p * 100;
+    }
+    QCOMPARE(positions, expected);
+    QCOMPARE(bar.Min(), 0);
+    QCOMPARE(bar.Max(), lines);
+    QCOMPARE(bar.Position(), finalPosition);
+}
+
+void ProcessTest::listAndCounters() {
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    const std::string text =
+        "lamp The oil THE Abel\r\nand ZEAL, Lamp aNd the\r\nabel Oil zeal AND\r\n";
+    f.memo_bible->SetText(text);
+    f.btn_ProcessClick();
+    QCOMPARE(f.memo_Save_wordlist->WholeText(), ExpectedList(text));
+    QCOMPARE(f.memo_Save_wordlist->WholeText(),
+             std::string("Abel\r\nAND\r\nLamp\r\nOil\r\nThe\r\nZEAL\r\n"
+                         "abel\r\nand\r\nlamp\r\noil\r\nthe\r\nzeal\r\n"));
+    QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("14"));
+    QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("12"));
+    QCOMPARE(f.lbl_OrvelWords1->size(), f.lbl_OrvelWords1->sizeHint());
+    // Editing the output pane by hand updates the unique-word label.
+    f.memo_Save_wordlist->selectAll();
+    QTest::keyClick(f.memo_Save_wordlist, Qt::Key_Delete);
+    QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("0"));
+    QTest::keyClicks(f.memo_Save_wordlist, "a");
+    QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("1"));
+}
+
+void ProcessTest::emptyPane() {
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    f.memo_Save_wordlist->SetText("old\r\nlist\r\n");
+    QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("2"));
+    f.btn_ProcessClick();
+    QCOMPARE(f.prgs_bar_are_we_there_yet->Max(), 0);
+    QCOMPARE(f.memo_Save_wordlist->WholeText(), std::string());
+    QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("0"));
+    QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("0"));
+    f.memo_bible->SetText("123 456 --- ...\r\n\r\n   \r\n");
+    f.btn_ProcessClick();
+    QCOMPARE(f.prgs_bar_are_we_there_yet->Max(), 3);
+    QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("0"));
+}
+
+void ProcessTest::secondRunOverSameTextRunsNoChangeEvent() {
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    f.memo_bible->SetText("Zion Zion ZION");
+    QSignalSpy changes(f.memo_Save_wordlist, &QPlainTextEdit::textChanged);
+    f.btn_ProcessClick();
+    QCOMPARE(changes.count(), 1);
+    f.lbl_KeyWords->SetCaption(QStringLiteral("untouched"));
+    f.btn_ProcessClick();
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("untouched"));
+    QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("3"));
+}
+
+void ProcessTest::longLineCountsOnce() {
+    // A line far wider than the pane is one line: its long word and its quoted
+    // phrase stay whole, and the window's width changes nothing.
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    f.show();
+    const std::string word(300, 'x');
+    const std::string text = "He said \"" + std::string(40, ' ') + "in the beginning\" " + word;
+    f.memo_bible->SetText(text);
+    f.btn_ProcessClick();
+    QCOMPARE(f.prgs_bar_are_we_there_yet->Max(), 1);
+    QCOMPARE(f.memo_Save_wordlist->WholeText(), "He\r\ninthebeginning\r\nsaid\r\n" + word + "\r\n");
+    QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("4"));
+}
+
+void ProcessTest::nestedRunAndShorterText() {
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    const std::string outerText = "Outer first\r\n" + Lines(249, "a");
+    const std::string shorter = "Inner one\r\nInner two\r\n";
+    f.memo_bible->SetText(outerText);
+    std::string innerResult;
+    PassCounter counter([&](int pass) {
+        if (pass == 1) {  // the first pause, after line 0
+            f.memo_bible->SetText(shorter);
+            f.btn_Process->click();
+            innerResult = f.memo_Save_wordlist->WholeText();
+        }
+    });
+    f.btn_ProcessClick();
+    QCOMPARE(innerResult, ExpectedList(shorter));
+    // The outer run kept its bound of 249 and read the rest from the shorter
+    // text: lines beyond its end read as empty.
+    QCOMPARE(f.memo_Save_wordlist->WholeText(), ExpectedList("Outer first\r\nInner two\r\n"));
+    QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("4"));
+    QCOMPARE(f.prgs_bar_are_we_there_yet->Max(), 2);       // the inner run's reset
+    QCOMPARE(f.prgs_bar_are_we_there_yet->Position(), 2);  // 200 clamped into 0..2
+}
+
+void ProcessTest::closeDuringRunLetsItFinish() {
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    f.show();
+    f.memo_bible->SetText(Lines(250, "b"));
+    PassCounter counter([&](int pass) {
+        if (pass == 1) {
+            f.BitBtn1->click();
+        }
+    });
+    f.btn_ProcessClick();
+    QVERIFY(f.EndRequested());
+    QCOMPARE(f.memo_Save_wordlist->WholeText(), ExpectedList(Lines(250, "b")));
+    QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("500"));
+    QVERIFY(f.isVisible());
+}
+
+void ProcessTest::failureInsideAPauseLetsTheRunGoOn() {
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    f.memo_bible->SetText(Lines(150, "c"));
+    w.answers << "/no/such/file.txt";
+    PassCounter counter([&](int pass) {
+        if (pass == 1) {
+            f.btn_Open->click();
+        }
+    });
+    f.btn_ProcessClick();
+    QCOMPARE(w.failures.size(), std::size_t{1});
+    QCOMPARE(w.failures[0], std::string("Unable to open file \"/no/such/file.txt\""));
+    QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("300"));
+}
+
+QTEST_MAIN(ProcessTest)
+#include "process_test.moc"
