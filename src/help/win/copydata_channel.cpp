@@ -1,0 +1,148 @@
+#include "copydata_channel.h"
+
+#ifdef _WIN32
+
+#include "help_protocol.h"
+
+namespace orvel::help {
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    const int size =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
+    return out;
+}
+
+bool RegisterChannelClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = ::DefWindowProcW;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kChannelWindowClass;
+        return ::RegisterClassExW(&windowClass) != 0 ||
+               ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }();
+    return registered;
+}
+
+// The viewer's window may be a hidden top-level window or a message-only one.
+HWND FindChannelWindow(const std::wstring& title) {
+    if (HWND window = ::FindWindowW(kChannelWindowClass, title.c_str())) {
+        return window;
+    }
+    return ::FindWindowExW(HWND_MESSAGE, nullptr, kChannelWindowClass, title.c_str());
+}
+
+}  // namespace
+
+CopyDataChannel::CopyDataChannel() {
+    RegisterChannelClass();
+}
+
+CopyDataChannel::~CopyDataChannel() {
+    DestroyReplyWindow();
+}
+
+void CopyDataChannel::DestroyReplyWindow() {
+    if (reply_) {
+        ::DestroyWindow(reply_);
+        reply_ = nullptr;
+    }
+}
+
+LRESULT CALLBACK CopyDataChannel::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        auto* self = reinterpret_cast<CopyDataChannel*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (self && data) {
+            const auto* bytes = static_cast<const std::uint8_t*>(data->lpData);
+            self->inbox_.emplace_back(bytes, bytes + data->cbData);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool CopyDataChannel::RequestEndpointExists(const std::string& name) {
+    return FindChannelWindow(Wide(name)) != nullptr;
+}
+
+void CopyDataChannel::SetUp(const std::string& name) {
+    DestroyReplyWindow();
+    inbox_.clear();
+    requestTitle_ = Wide(name);
+    request_ = nullptr;
+    const std::wstring replyTitle = Wide(ReplyEndpointName(name));
+    reply_ = ::CreateWindowExW(0, kChannelWindowClass, replyTitle.c_str(), WS_POPUP, 0, 0, 0, 0,
+                               nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (reply_) {
+        ::SetWindowLongPtrW(reply_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        ::SetWindowLongPtrW(reply_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
+    }
+}
+
+bool CopyDataChannel::OpenRequestSide() {
+    request_ = requestTitle_.empty() ? nullptr : FindChannelWindow(requestTitle_);
+    return request_ != nullptr;
+}
+
+bool CopyDataChannel::RequestSideOpen() const {
+    return request_ != nullptr && ::IsWindow(request_);
+}
+
+bool CopyDataChannel::Send(std::span<const std::uint8_t> bytes) {
+    if (!RequestSideOpen()) {
+        return false;
+    }
+    COPYDATASTRUCT data{};
+    data.dwData = 0;
+    data.cbData = static_cast<DWORD>(bytes.size());
+    data.lpData = const_cast<std::uint8_t*>(bytes.data());
+    // Sent, not posted: returns once the viewer's window procedure has it.
+    ::SendMessageW(request_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> CopyDataChannel::WaitForMessage(
+    std::chrono::milliseconds timeout) {
+    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
+    while (true) {
+        // Messages sent to this thread's windows are delivered here.
+        MSG message;
+        ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        if (!inbox_.empty()) {
+            std::vector<std::uint8_t> bytes = std::move(inbox_.front());
+            inbox_.pop_front();
+            return bytes;
+        }
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= deadline) {
+            return std::nullopt;
+        }
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now),
+                                      QS_SENDMESSAGE, 0);
+    }
+}
+
+void CopyDataChannel::DiscardPending() {
+    MSG message;
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    inbox_.clear();
+}
+
+std::unique_ptr<HelpChannel> MakePlatformHelpChannel() {
+    return std::make_unique<CopyDataChannel>();
+}
+
+}  // namespace orvel::help
+
+#endif  // _WIN32
