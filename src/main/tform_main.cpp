@@ -141,6 +141,11 @@ std::optional<QString> Tform_main::RunDialog(QFileDialog& dialog) {
     }
     dialog.selectFile(dialog.property(RememberedName).toString());
     const std::optional<QString> chosen = runDialog_(dialog);
+    // The file name's completion list can outlive its dialog; left open, it
+    // would swallow the user's next click on the window.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
     if (chosen) {
         dialog.setProperty(RememberedName, QFileInfo(*chosen).absoluteFilePath());
     }

@@ -1,0 +1,115 @@
+#!/bin/bash
+# Starts an X server of its own, runs the real program on it and uses it as a
+# person would: Open a file through the dialog, press Process, Save through
+# the dialog, compare the saved list with the command-line tool's, and close
+# the window with Alt+C. Every wait is bounded.
+set -u
+program=$1
+cli=$2
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log" >&2
+    exit 1
+}
+# until SECONDS COMMAND...: retries COMMAND every 0.2 s until it succeeds.
+until_ok() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -ge $end ] && return 1
+        sleep 0.2
+    done
+}
+
+# The server picks a free display number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+until_ok 20 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# The input: CR LF and LF lines, quotes, repeats in other cases, a line far
+# wider than the pane, a byte that is not UTF-8, and more than 100 lines.
+input="$work/input text.txt"
+{
+    printf 'Gen 1:1 In the beginning God created the heaven and the earth.\r\n'
+    printf 'And the earth was without form, and void; "and darkness was" upon\n'
+    printf 'THE face of the deep. LORD\x27S don\x27t well-favoured caf\xe9\r\n'
+    for i in $(seq 1 150); do printf 'line %d Zion zion ZION lamp Lamp\n' "$i"; done
+    printf 'wide'; for i in $(seq 1 200); do printf ' word%d' "$i"; done; printf '\n'
+    printf 'Selah. [A Psalm] _under_score\n'
+} >"$input"
+"$cli" "$input" >"$work/expected" || fail "orvelwords-cli failed"
+[ -s "$work/expected" ] || fail "empty expected list"
+
+cd "$work" || fail "no work folder"
+"$program" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+window_named() {  # prints the id of the visible window with exactly this title
+    timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+}
+window_shown() { [ -n "$(window_named "$1")" ]; }
+window_gone() { [ -z "$(window_named "$1")" ]; }
+until_ok 30 window_shown 'Process Bible to Unique Word List' ||
+    fail "the window did not appear"
+main=$(window_named 'Process Bible to Unique Word List')
+
+geometry=$(xdotool getwindowgeometry "$main")
+echo "$geometry"
+echo "$geometry" | grep -q 'Geometry: 1096x683' || fail "client area is not 1096x683"
+# The designed place (1628, 1) does not fit 1920 pixels: it moves left.
+echo "$geometry" | grep -q 'Position: 824,1 ' || fail "window not placed wholly on the screen"
+
+click() {  # click on the main window at client coordinates
+    xdotool mousemove --window "$main" "$1" "$2" sleep 0.1 click 1
+}
+# use_dialog TITLE PATH: waits for the dialog, types the path, accepts it.
+use_dialog() {
+    until_ok 20 window_shown "$1" || return 1
+    local dialog
+    dialog=$(window_named "$1")
+    sleep 0.3
+    xdotool windowfocus --sync "$dialog" 2>/dev/null
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 10 "$2"
+    sleep 0.2
+    xdotool key Return
+    until_ok 20 window_gone "$1"
+}
+
+click 570 263  # Open
+use_dialog 'Open existing file' "$input" || fail "open dialog"
+
+saved="$work/list out"
+click 564 311  # Process: a few hundred lines take milliseconds
+sleep 0.5
+click 570 600  # Save
+use_dialog 'Save file as' "$saved" || fail "save dialog"
+until_ok 10 test -e "$saved" || fail "nothing saved"
+cmp "$work/expected" "$saved" || fail "the saved list is not the expected list"
+
+# Alt+C closes the window and the program ends with status 0.
+xdotool windowfocus --sync "$main" 2>/dev/null
+xdotool key --clearmodifiers alt+c
+for _ in $(seq 1 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after Alt+C"
+wait "$app_pid"
+status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "PASS: $(wc -l <"$saved") words saved and matched"
