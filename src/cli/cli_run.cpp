@@ -22,10 +22,11 @@
 namespace orvel::cli {
 namespace {
 
-constexpr std::size_t ReadSize = 1 << 20;
+// Big enough that system calls cost little, small enough to stay in cache.
+constexpr std::size_t ReadSize = 256 * 1024;
 
 // Reads one input to its end into the builder. Throws FileError.
-void ReadInput(int fd, const std::string& name, WordListBuilder& builder, std::string& buffer) {
+void ReadInput(int fd, const std::string& name, WordListBuilder& builder) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         throw FileError(UnableToOpenMessage(name));
@@ -33,9 +34,9 @@ void ReadInput(int fd, const std::string& name, WordListBuilder& builder, std::s
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-    buffer.resize(ReadSize);
     while (true) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        const std::span<char> space = builder.ReadSpace(ReadSize);
+        const ssize_t got = ::read(fd, space.data(), space.size());
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -45,15 +46,14 @@ void ReadInput(int fd, const std::string& name, WordListBuilder& builder, std::s
         if (got == 0) {
             break;
         }
-        builder.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        builder.Commit(static_cast<std::size_t>(got));
     }
     builder.EndInput();
 }
 
-void ReadNamedInput(const std::string& name, int stdinFd, WordListBuilder& builder,
-                    std::string& buffer) {
+void ReadNamedInput(const std::string& name, int stdinFd, WordListBuilder& builder) {
     if (name == "-") {
-        ReadInput(stdinFd, "-", builder, buffer);
+        ReadInput(stdinFd, "-", builder);
         return;
     }
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -64,7 +64,7 @@ void ReadNamedInput(const std::string& name, int stdinFd, WordListBuilder& build
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    ReadInput(fd, name, builder, buffer);
+    ReadInput(fd, name, builder);
 }
 
 }  // namespace
@@ -89,11 +89,10 @@ int Run(const std::vector<std::string>& arguments, int inputFd, int outputFd, st
         const std::unique_ptr<Collator> collator = MakeUserCollator();
         WordCollection collection(*collator);
         WordListBuilder builder(collection);
-        std::string buffer;
         const std::vector<std::string> inputs =
             options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
         for (const std::string& name : inputs) {
-            ReadNamedInput(name, inputFd, builder, buffer);
+            ReadNamedInput(name, inputFd, builder);
         }
         const std::string list = collection.ListText();
         if (options.output) {

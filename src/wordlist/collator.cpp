@@ -12,12 +12,10 @@ int CompareSortKeys(std::string_view a, std::string_view b) {
 
 void AppendLowered(std::string_view word, std::string& out) {
     const std::size_t start = out.size();
-    out.append(word);
-    for (std::size_t i = start; i < out.size(); ++i) {
-        const char c = out[i];
-        if (c >= 'A' && c <= 'Z') {
-            out[i] = static_cast<char>(c + ('a' - 'A'));
-        }
+    out.resize(start + word.size());
+    char* to = out.data() + start;
+    for (const char c : word) {
+        *to++ = static_cast<char>(c + ((c >= 'A' && c <= 'Z') ? 'a' - 'A' : 0));
     }
 }
 

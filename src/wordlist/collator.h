@@ -33,6 +33,10 @@ class Collator {
 
     // The locale this collator follows ("root" for the C locale).
     virtual std::string LocaleName() const = 0;
+
+    // An independent collator with the same settings, for another thread: a
+    // collator serves one thread at a time.
+    virtual std::unique_ptr<Collator> Clone() const = 0;
 };
 
 // Three-way comparison of two sort keys, the order the keys stand for.

@@ -72,6 +72,13 @@ IcuCollator::~IcuCollator() {
     ucol_close(collator_);
 }
 
+std::unique_ptr<Collator> IcuCollator::Clone() const {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* copy = ucol_clone(collator_, &status);
+    Check(status);
+    return std::unique_ptr<Collator>(new IcuCollator(copy, locale_));
+}
+
 void IcuCollator::ToUChars(std::string_view lowered, std::u16string& out) const {
     if (IsAscii(lowered)) {
         out.assign(lowered.begin(), lowered.end());
@@ -110,26 +117,31 @@ void IcuCollator::AppendSortKey(std::string_view word, std::string& key) const {
     ToUChars(loweredA_, chars_);
     const auto* text = reinterpret_cast<const UChar*>(chars_.data());
     const auto textLength = static_cast<int32_t>(chars_.size());
-    if (rawKey_.size() < 64) {
-        rawKey_.resize(64);
-    }
+    // Write ICU's key straight after what key holds; a key is rarely more
+    // than four bytes a letter.
+    const std::size_t at = key.size();
+    std::size_t room = 4 * chars_.size() + 16;
+    key.resize(at + room);
     int32_t needed =
-        ucol_getSortKey(collator_, text, textLength, reinterpret_cast<uint8_t*>(rawKey_.data()),
-                        static_cast<int32_t>(rawKey_.size()));
-    if (needed > static_cast<int32_t>(rawKey_.size())) {
-        rawKey_.resize(static_cast<std::size_t>(needed));
+        ucol_getSortKey(collator_, text, textLength, reinterpret_cast<uint8_t*>(key.data() + at),
+                        static_cast<int32_t>(room));
+    if (needed > static_cast<int32_t>(room)) {
+        room = static_cast<std::size_t>(needed);
+        key.resize(at + room);
         needed = ucol_getSortKey(collator_, text, textLength,
-                                 reinterpret_cast<uint8_t*>(rawKey_.data()), needed);
+                                 reinterpret_cast<uint8_t*>(key.data() + at),
+                                 static_cast<int32_t>(room));
     }
     if (needed <= 0) {
         // ucol_getSortKey reports failure only through a zero length.
+        key.resize(at);
         throw SystemError(static_cast<int>(U_INTERNAL_PROGRAM_ERROR),
                           u_errorName(U_INTERNAL_PROGRAM_ERROR));
     }
     // ICU's key has no zero byte but its terminator. Keep the terminator as the
     // separator and follow it with the lowered word: keys the locale finds
     // equal are then ordered by their letters, exactly as Compare breaks ties.
-    key.append(rawKey_.data(), static_cast<std::size_t>(needed));
+    key.resize(at + static_cast<std::size_t>(needed));
     key.append(loweredA_);
 }
 

@@ -22,8 +22,11 @@ class IcuCollator final : public Collator {
     int Compare(std::string_view a, std::string_view b) const override;
     void AppendSortKey(std::string_view word, std::string& key) const override;
     std::string LocaleName() const override { return locale_; }
+    std::unique_ptr<Collator> Clone() const override;
 
   private:
+    IcuCollator(UCollator* collator, std::string locale)
+        : collator_(collator), locale_(std::move(locale)) {}
     void ToUChars(std::string_view lowered, std::u16string& out) const;
 
     UCollator* collator_ = nullptr;
@@ -31,7 +34,6 @@ class IcuCollator final : public Collator {
     // Scratch space reused across calls; a collator serves one thread.
     mutable std::string loweredA_, loweredB_;
     mutable std::u16string chars_;
-    mutable std::string rawKey_;
 };
 
 // The ICU locale id for a locale name as the environment gives it:

@@ -2,82 +2,296 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <thread>
 
 namespace orvel {
 
-std::uint64_t HashBytes(std::string_view bytes) {
-    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
-    const char* p = bytes.data();
-    std::size_t n = bytes.size();
-    std::uint64_t h = n * K;
-    while (n >= 8) {
-        std::uint64_t v;
-        std::memcpy(&v, p, 8);
-        h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
-        p += 8;
-        n -= 8;
-    }
-    if (n > 0) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, p, n);
-        h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
-    }
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kMix = 0xBF58476D1CE4E5B9ull;
+
+// The eight bytes of v with every ASCII capital lowered, all at once.
+inline std::uint64_t LowerAscii8(std::uint64_t v) {
+    const std::uint64_t heptets = v & (0x7F * kOnes);
+    const std::uint64_t aboveZ = heptets + (0x7F - 'Z') * kOnes;
+    const std::uint64_t fromA = heptets + (0x80 - 'A') * kOnes;
+    const std::uint64_t capitals = ~v & (fromA ^ aboveZ) & (0x80 * kOnes);
+    return v | (capitals >> 2);
+}
+
+inline std::uint64_t Finish(std::uint64_t h) {
     h ^= h >> 32;
     h *= 0x94D049BB133111EBull;
     h ^= h >> 29;
     return h;
 }
 
+inline std::uint64_t Load8(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// The first n bytes of v (all of it from 8 on), n > 0; the first byte is the lowest.
+inline std::uint64_t Head(std::uint64_t v, std::size_t n) {
+    return v & (~std::uint64_t{0} >> (64 - 8 * std::min<std::size_t>(n, 8)));
+}
+
+// The lowered bytes of word from offset k on, eight of them (fewer near the
+// end, zero-padded); 8 bytes past the word's end must be readable.
+inline std::uint64_t LoweredChunk(std::string_view word, std::size_t k) {
+    return Head(LowerAscii8(Load8(word.data() + k)), word.size() - k);
+}
+
+// Whether the stored lowered form (followed by at least 8 readable bytes)
+// equals the word's lowered bytes after the first eight.
+inline bool SameLoweredTail(const char* stored, std::string_view word) {
+    for (std::size_t k = 8; k < word.size(); k += 8) {
+        if (Head(Load8(stored + k), word.size() - k) != LoweredChunk(word, k)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The hash of the word's lowered bytes, read eight at a time, and its first
+// eight lowered bytes.
+inline WordCollection::Fingerprint FingerprintOf(std::string_view word) {
+    const std::size_t n = word.size();
+    const std::uint64_t head = LoweredChunk(word, 0);
+    std::uint64_t h = (n * 0x9E3779B97F4A7C15ull ^ head) * kMix;
+    for (std::size_t k = 8; k < n; k += 8) {
+        h ^= h >> 31;
+        h = (h ^ LoweredChunk(word, k)) * kMix;
+    }
+    return {Finish(h), head};
+}
+
+}  // namespace
+
 WordCollection::WordCollection(const Collator& collator)
     : collator_(&collator), upper_(collator), lower_(collator) {}
-
-void WordCollection::CollectWord(std::string_view word) {
-    ++rawWords_;
-    if (word.empty()) {
-        return;  // not a word; counted as the caller asked, never listed
-    }
-    lowered_.clear();
-    AppendLowered(word, lowered_);
-    Group& group = static_cast<unsigned char>(word.front()) >= 97 ? lower_ : upper_;
-    group.Collect(word, HashBytes(lowered_), lowered_);
-}
 
 void WordCollection::Group::Grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
     const std::size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-        if (s.lowered != nullptr) {
-            std::size_t i = s.hash & mask;
-            while (slots_[i].lowered != nullptr) {
+    for (const Slot& slot : old) {
+        if (slot.key != 0) {
+            std::size_t i = entries_[static_cast<std::uint32_t>(slot.key) - 1].hash & mask;
+            while (slots_[i].key != 0) {
                 i = (i + 1) & mask;
             }
-            slots_[i] = s;
+            slots_[i] = slot;
         }
     }
 }
 
-void WordCollection::Group::Collect(std::string_view word, std::uint64_t hash,
-                                    std::string_view lowered) {
-    if ((used_ + 1) * 2 > slots_.size()) {
-        Grow();
+#if defined(__GNUC__)
+#define ORVEL_HOT_INLINE [[gnu::always_inline]] inline
+#else
+#define ORVEL_HOT_INLINE inline
+#endif
+
+ORVEL_HOT_INLINE void WordCollection::Group::Prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) {
+        __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    }
+}
+
+// Runs for every word: kept inline in the loops that call it.
+ORVEL_HOT_INLINE void WordCollection::Group::Collect(std::string_view word, Fingerprint print) {
+    const std::size_t length = word.size();
+    const std::uint64_t tag =
+        (print.hash & 0xFFFFFF0000000000ull) | (std::uint64_t{length < 255 ? length : 255} << 32);
+    if ((entries_.size() + 1) * 4 > slots_.size() * 3) {
+        Grow();  // at most three quarters full: probes stay short, the index small
     }
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    while (slots_[i].lowered != nullptr) {
-        const Slot& s = slots_[i];
-        if (s.hash == hash && s.length == lowered.size() &&
-            std::memcmp(s.lowered, lowered.data(), lowered.size()) == 0) {
+    std::size_t i = print.hash & mask;
+    for (; slots_[i].key != 0; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if ((slot.key & 0xFFFFFFFF00000000ull) != tag || slot.head != print.head) {
+            continue;
+        }
+        // Same length and first eight letters: for most words that is the whole word.
+        if (length <= 8) {
             return;  // the same word, met before: it never reaches the collator
         }
-        i = (i + 1) & mask;
+        const Entry& e = entries_[static_cast<std::uint32_t>(slot.key) - 1];
+        if (e.length == length && SameLoweredTail(e.lowered, word)) {
+            return;
+        }
     }
-    const char* stored = storage_.Store(lowered, word);
-    slots_[i] = Slot{hash, stored, lowered.size()};
-    ++used_;
-    waiting_.emplace_back(stored + lowered.size(), word.size());
+    Insert(word, print, tag, i);
 }
+
+void WordCollection::Group::Insert(std::string_view word, Fingerprint print, std::uint64_t tag,
+                                   std::size_t slot) {
+    if (entries_.size() >= 0xFFFFFFFEu) {
+        throw std::length_error("too many distinct words");
+    }
+    // A new word: its lowered form, then its spelling. The spelling is as long
+    // as the lowered form, so the lowered form can be read 8 bytes at a time.
+    std::string& lowered = loweredScratch_;
+    lowered.clear();
+    AppendLowered(word, lowered);
+    const char* stored = storage_.Store(lowered, word);
+    entries_.push_back(Entry{print.hash, stored, word.size()});
+    waiting_.emplace_back(stored + word.size(), word.size());
+    slots_[slot] = Slot{tag | entries_.size(), print.head};
+}
+
+void WordCollection::CollectWord(std::string_view word) {
+    scratch_.assign(word);
+    scratch_.append(8, '\0');  // the padding that words are read with
+    CollectPaddedWord(std::string_view(scratch_.data(), word.size()));
+}
+
+void WordCollection::CollectPaddedWord(std::string_view word) {
+    ++rawWords_;
+    if (word.empty()) {
+        return;  // not a word; counted as the caller asked, never listed
+    }
+    GroupOf(word).Collect(word, FingerprintOf(word));
+}
+
+void WordCollection::CollectPaddedWords(std::span<const std::string_view> words) {
+    // Fingerprints and prefetches run one batch ahead of the probes, so each
+    // word's slot has a whole batch's time to arrive from memory.
+    constexpr std::size_t Batch = 16;
+    Fingerprint prints[2][Batch];
+    const auto prepare = [&](std::span<const std::string_view> batch, Fingerprint* out) {
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            if (!batch[k].empty()) {
+                out[k] = FingerprintOf(batch[k]);
+                GroupOf(batch[k]).Prefetch(out[k].hash);
+            }
+        }
+    };
+    std::span<const std::string_view> current = words.first(std::min(words.size(), Batch));
+    words = words.subspan(current.size());
+    prepare(current, prints[0]);
+    for (int side = 0; !current.empty(); side ^= 1) {
+        const std::span<const std::string_view> next = words.first(std::min(words.size(), Batch));
+        words = words.subspan(next.size());
+        prepare(next, prints[side ^ 1]);
+        for (std::size_t k = 0; k < current.size(); ++k) {
+            ++rawWords_;
+            if (!current[k].empty()) {
+                GroupOf(current[k]).Collect(current[k], prints[side][k]);
+            }
+        }
+        current = next;
+    }
+}
+
+namespace {
+
+// The sort keys of words, one after the other in keys, with where each ends.
+// Large batches are split across threads, each with its own collator.
+void MakeSortKeys(const Collator& collator, std::span<const std::string_view> words,
+                  std::string& keys, std::vector<std::size_t>& ends) {
+    constexpr std::size_t WordsPerThread = 16384;
+    const std::size_t threads = std::min<std::size_t>(
+        std::max(1u, std::thread::hardware_concurrency()), words.size() / WordsPerThread);
+    if (threads <= 1) {
+        for (const std::string_view word : words) {
+            collator.AppendSortKey(word, keys);
+            ends.push_back(keys.size());
+        }
+        return;
+    }
+    struct Slice {
+        std::span<const std::string_view> words;
+        std::unique_ptr<Collator> collator;
+        std::string keys;
+        std::vector<std::size_t> ends;
+        std::exception_ptr failure;
+    };
+    std::vector<Slice> slices(threads);
+    const std::size_t per = (words.size() + threads - 1) / threads;
+    for (std::size_t t = 0; t < threads; ++t) {
+        const std::size_t begin = std::min(words.size(), t * per);
+        slices[t].words = words.subspan(begin, std::min(per, words.size() - begin));
+        slices[t].collator = collator.Clone();
+    }
+    {
+        std::vector<std::jthread> workers;
+        for (Slice& slice : slices) {
+            workers.emplace_back([&slice] {
+                try {
+                    for (const std::string_view word : slice.words) {
+                        slice.collator->AppendSortKey(word, slice.keys);
+                        slice.ends.push_back(slice.keys.size());
+                    }
+                } catch (...) {
+                    slice.failure = std::current_exception();
+                }
+            });
+        }
+    }  // the workers join here
+    for (Slice& slice : slices) {
+        if (slice.failure) {
+            std::rethrow_exception(slice.failure);
+        }
+        const std::size_t base = keys.size();
+        keys += slice.keys;
+        for (const std::size_t end : slice.ends) {
+            ends.push_back(base + end);
+        }
+    }
+}
+
+bool KeyLess(const WordSet::KeyedWord& a, const WordSet::KeyedWord& b) {
+    return CompareSortKeys(a.key, b.key) < 0;
+}
+
+// Sorts by key; a large batch is sorted in pieces on several threads, which
+// are then merged pairwise, also in parallel.
+void SortByKey(std::vector<WordSet::KeyedWord>& keyed) {
+    constexpr std::size_t WordsPerThread = 65536;
+    std::size_t pieces = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                               keyed.size() / WordsPerThread);
+    if (pieces <= 1) {
+        std::sort(keyed.begin(), keyed.end(), KeyLess);
+        return;
+    }
+    std::vector<std::size_t> bounds;
+    for (std::size_t p = 0; p <= pieces; ++p) {
+        bounds.push_back(keyed.size() * p / pieces);
+    }
+    const auto at = [&](std::size_t index) {
+        return keyed.begin() + static_cast<std::ptrdiff_t>(index);
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t p = 0; p < pieces; ++p) {
+            workers.emplace_back([&, p] { std::sort(at(bounds[p]), at(bounds[p + 1]), KeyLess); });
+        }
+    }
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> merged;
+        std::vector<std::jthread> workers;
+        for (std::size_t p = 0; p + 2 < bounds.size(); p += 2) {
+            workers.emplace_back([&, p] {
+                std::inplace_merge(at(bounds[p]), at(bounds[p + 1]), at(bounds[p + 2]), KeyLess);
+            });
+            merged.push_back(bounds[p]);
+        }
+        if (bounds.size() % 2 == 0) {
+            merged.push_back(bounds[bounds.size() - 2]);  // an odd piece waits a round
+        }
+        merged.push_back(bounds.back());
+        workers.clear();  // joins
+        bounds = std::move(merged);
+    }
+}
+
+}  // namespace
 
 const WordSet& WordCollection::Group::Set(const Collator& collator) {
     if (waiting_.empty()) {
@@ -86,10 +300,7 @@ const WordSet& WordCollection::Group::Set(const Collator& collator) {
     std::string keys;
     std::vector<std::size_t> keyEnds;
     keyEnds.reserve(waiting_.size());
-    for (const std::string_view word : waiting_) {
-        collator.AppendSortKey(word, keys);
-        keyEnds.push_back(keys.size());
-    }
+    MakeSortKeys(collator, waiting_, keys, keyEnds);
     std::vector<WordSet::KeyedWord> keyed;
     keyed.reserve(waiting_.size());
     std::size_t begin = 0;
@@ -97,10 +308,7 @@ const WordSet& WordCollection::Group::Set(const Collator& collator) {
         keyed.push_back({waiting_[k], std::string_view(keys).substr(begin, keyEnds[k] - begin)});
         begin = keyEnds[k];
     }
-    std::sort(keyed.begin(), keyed.end(),
-              [](const WordSet::KeyedWord& a, const WordSet::KeyedWord& b) {
-                  return CompareSortKeys(a.key, b.key) < 0;
-              });
+    SortByKey(keyed);
     set_.MergeSorted(keyed);
     waiting_.clear();
     return set_;

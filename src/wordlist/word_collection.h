@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,13 @@ class WordCollection {
 
     void CollectWord(std::string_view word);
 
+    // CollectWord for a word with at least 8 readable bytes after its end, as
+    // the padded scanner hands words on: read without a copy.
+    void CollectPaddedWord(std::string_view word);
+    // CollectPaddedWord for each word in turn; the memory each word needs is
+    // fetched ahead for the whole batch, so cache misses overlap.
+    void CollectPaddedWords(std::span<const std::string_view> words);
+
     const WordSet& UpperWordList() const;
     const WordSet& WordList() const;
     std::int64_t RawWords() const { return rawWords_; }
@@ -39,38 +47,58 @@ class WordCollection {
     // The capital group's text followed by the small group's, each word + CR LF.
     std::string ListText() const;
 
+    // What the index knows a word by: the hash of its lowered letters and its
+    // first eight lowered letters.
+    struct Fingerprint {
+        std::uint64_t hash;
+        std::uint64_t head;
+    };
+
   private:
     // One group: its ordered set, the lowered form of every word it holds or
     // has waiting, and the words still waiting for their place in the set.
     class Group {
       public:
         explicit Group(const Collator& collator) : set_(collator) {}
-        void Collect(std::string_view word, std::uint64_t hash, std::string_view lowered);
+        void Collect(std::string_view word, Fingerprint print);
+        void Insert(std::string_view word, Fingerprint print, std::uint64_t tag, std::size_t slot);
+        void Prefetch(std::uint64_t hash) const;
         const WordSet& Set(const Collator& collator);
 
       private:
+        // The index is open addressing over 16-byte slots, so that it stays in
+        // cache and a word of up to eight letters is found in its slot alone:
+        // a slot holds 24 bits of the hash, the length (capped at 255), the
+        // number of the entry plus one (zero marks a free slot), and the first
+        // eight lowered bytes. Entries hold the rest.
         struct Slot {
-            std::uint64_t hash = 0;
-            const char* lowered = nullptr;  // nullptr: free
-            std::size_t length = 0;
+            std::uint64_t key = 0;
+            std::uint64_t head = 0;  // zero-padded
+        };
+        struct Entry {
+            std::uint64_t hash;
+            const char* lowered;
+            std::size_t length;
         };
         void Grow();
 
         WordSet set_;
         std::vector<Slot> slots_;
-        std::size_t used_ = 0;
+        std::vector<Entry> entries_;
         std::vector<std::string_view> waiting_;  // first spellings of new words
         ByteArena storage_;                      // lowered forms and spellings
+        std::string loweredScratch_;
     };
+
+    Group& GroupOf(std::string_view word) {
+        return static_cast<unsigned char>(word.front()) >= 97 ? lower_ : upper_;
+    }
 
     const Collator* collator_;
     mutable Group upper_;
     mutable Group lower_;
     std::int64_t rawWords_ = 0;
-    std::string lowered_;
+    std::string scratch_;  // a word copied out with padding, for CollectWord
 };
-
-// The hash of a byte string that the collection indexes words by.
-std::uint64_t HashBytes(std::string_view bytes);
 
 }  // namespace orvel

@@ -12,6 +12,7 @@
 // the caller as a view into a buffer that the caller owns and reuses.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,10 +77,30 @@ void ExtractLineWords(std::string_view line, TokenList& ThisLine, Sink&& sink) {
 // reference it is tested against. Scan takes one line or a run of whole lines
 // (CR and LF end a line): a quoted token never reaches past its line's end, so
 // a buffer of lines gives the words of each of its lines in turn.
+// 1 for a letter byte, 0 for any other: the scanner's branch-free filter.
+struct LetterTable {
+    unsigned char is[256] = {};
+    constexpr LetterTable() {
+        for (int b = 0; b < 256; ++b) {
+            is[b] = IsLetter(static_cast<unsigned char>(b)) ? 1 : 0;
+        }
+    }
+    constexpr unsigned char operator[](unsigned char b) const { return is[b]; }
+};
+inline constexpr LetterTable kLetter{};
+
 class WordScanner {
   public:
     template <class Sink>
     void Scan(std::string_view text, Sink&& sink) {
+        // A word is never longer than the text it comes from, so a buffer of
+        // that size takes every word without a check per byte. Its pages are
+        // touched only as far as words reach.
+        if (capacity_ < text.size()) {
+            capacity_ = text.size();
+            word_ = std::make_unique_for_overwrite<char[]>(capacity_);
+        }
+        char* const word = word_.get();
         const auto* p = reinterpret_cast<const unsigned char*>(text.data());
         const auto* const end = p + text.size();
         while (true) {
@@ -89,7 +110,7 @@ class WordScanner {
             if (p == end) {
                 return;
             }
-            word_.clear();
+            char* w = word;
             if (*p == QuoteByte) {
                 // Quoted token: runs to a quote not directly followed by another.
                 ++p;
@@ -106,28 +127,27 @@ class WordScanner {
                     if (b == '\n' || b == '\r') {
                         break;  // the line ends inside the quote: the token ends too
                     }
-                    if (IsLetter(b)) {
-                        word_.push_back(static_cast<char>(b));
-                    }
+                    *w = static_cast<char>(b);
+                    w += kLetter[b];
                     ++p;
                 }
             } else {
                 // Plain token: the run of non-blank bytes; quotes are ordinary here.
-                while (p != end && !IsBlank(*p)) {
-                    if (IsLetter(*p)) {
-                        word_.push_back(static_cast<char>(*p));
-                    }
+                do {
+                    *w = static_cast<char>(*p);
+                    w += kLetter[*p];
                     ++p;
-                }
+                } while (p != end && !IsBlank(*p));
             }
-            if (!word_.empty()) {
-                sink(std::string_view(word_));
+            if (w != word) {
+                sink(std::string_view(word, static_cast<std::size_t>(w - word)));
             }
         }
     }
 
   private:
-    std::string word_;  // reused across tokens and lines: no allocation per word
+    std::unique_ptr<char[]> word_;  // reused across tokens and lines: no allocation per word
+    std::size_t capacity_ = 0;
 };
 
 }  // namespace orvel

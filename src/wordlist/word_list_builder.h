@@ -5,13 +5,18 @@
 // every line's words go to the collection in order. The bytes need no decoding
 // first (text_decoding.h says why), so the builder scans them as they come and
 // keeps only the unfinished last line of a piece until the next piece arrives.
+//
+// The builder owns the buffer that input is read into: a reader asks for
+// ReadSpace, reads into it and Commits what it read, so the bytes are scanned
+// where they landed. Feed does the same for bytes that are elsewhere.
 #pragma once
 
-#include <string>
+#include <memory>
+#include <span>
 #include <string_view>
 
+#include "padded_word_scanner.h"
 #include "word_collection.h"
-#include "word_extraction.h"
 
 namespace orvel {
 
@@ -19,19 +24,25 @@ class WordListBuilder {
   public:
     explicit WordListBuilder(WordCollection& collection) : collection_(&collection) {}
 
-    // The next bytes of the current input.
+    // Room for at least atLeast more bytes of the current input.
+    std::span<char> ReadSpace(std::size_t atLeast);
+    // The first count bytes of the last ReadSpace now hold input.
+    void Commit(std::size_t count);
+    // The next bytes of the current input, copied in.
     void Feed(std::string_view bytes);
     // The current input ends here (its last line ends even without a line
-    // break); the next Feed starts a new input.
+    // break); the next bytes start a new input.
     void EndInput();
 
   private:
-    void ScanLines(std::string_view wholeLines);
+    void ScanLines(std::size_t length);
 
     WordCollection* collection_;
-    WordScanner scanner_;
-    std::string unfinished_;  // the current input's last line, not yet ended
-    bool ended_ = false;      // a zero byte ended the current input
+    PaddedWordScanner scanner_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;  // bytes of buffer_ before the padding
+    std::size_t held_ = 0;      // the unfinished last line, at the buffer's start
+    bool ended_ = false;        // a zero byte ended the current input
 };
 
 }  // namespace orvel

@@ -10,7 +10,8 @@ std::string RandomText::Word() {
         base = vocabulary_[static_cast<std::size_t>(
             Uniform(0, static_cast<int>(vocabulary_.size()) - 1))];
     } else {
-        const int length = Uniform(1, 7);
+        // Mostly short words; some long enough to span several 8- and 16-byte blocks.
+        const int length = Uniform(0, 5) == 0 ? Uniform(8, 40) : Uniform(1, 7);
         for (int i = 0; i < length; ++i) {
             base.push_back(static_cast<char>('a' + Uniform(0, Uniform(0, 1) ? 3 : 25)));
         }

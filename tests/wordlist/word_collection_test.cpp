@@ -53,6 +53,12 @@ const CollectCase kCollectCases[] = {
     {"SingleWord", {"word"}, 1, {"word"}},
     {"FirstFormStays", {"The", "THE", "tHE", "the"}, 4, {"The", "tHE"}},
     {"CapitalGroupFirstWhateverTheLetters", {"abel", "ZEAL"}, 2, {"ZEAL", "abel"}},
+    {"LongWordsSharingTheirFirstEightLetters",
+     {"internationalization", "internationally", "INTERNATIONALIZATION", "internationalisation",
+      "interNATIONALLY", "internationalizatioN", "internationalizations"},
+     7,
+     {"INTERNATIONALIZATION", "internationalisation", "internationalization",
+      "internationalizations", "internationally"}},
     {"LengthBreaksTiesOfPrefixes", {"lamps", "lamp", "la", "l"}, 4, {"l", "la", "lamp", "lamps"}},
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "padded_word_scanner.h"
 #include "random_text.h"
 #include "word_extraction.h"
 
@@ -125,6 +126,21 @@ TEST_P(ExtractionTable, ScannerFindsTheSameWords) {
     Strings words;
     scanner.Scan(GetParam().line, [&](std::string_view w) { words.emplace_back(w); });
     EXPECT_EQ(words, GetParam().words);
+}
+
+TEST_P(ExtractionTable, PaddedScannerFindsTheSameWords) {
+    // The line at every offset from a 16-byte boundary, with padding behind it
+    // that must never be read as text.
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        std::string buffer(offset, 'x');
+        buffer += GetParam().line;
+        buffer.append(PaddedWordScanner::Padding, 'Z');
+        PaddedWordScanner scanner;
+        Strings words;
+        scanner.Scan(std::string_view(buffer).substr(offset, GetParam().line.size()),
+                     [&](std::string_view w) { words.emplace_back(w); });
+        EXPECT_EQ(words, GetParam().words) << "offset " << offset;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ExtractionTable, ::testing::ValuesIn(kCases),
