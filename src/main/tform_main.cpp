@@ -1,5 +1,10 @@
 #include "tform_main.h"
 
+#include "chm_help_database.h"
+#include "f1_help.h"
+#include "help_system.h"
+#include "lhelp_connector.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -67,9 +72,7 @@ Tform_main::Tform_main(const orvel::LayoutRegistry& layouts, QWidget* parent) : 
     designedPosition_ = QPoint(property("designedLeft").toInt(), property("designedTop").toInt());
     CreateDialogs();
 
-    // The help database CHMHelpDatabase1 is created and registered here, and
-    // then the viewer connector LHelpConnector1, in that order; the help
-    // module fills both in (they stay null until it does).
+    CreateHelpComponents();
 
     for (AutoSizeLabel* label : findChildren<AutoSizeLabel*>()) {
         label->adjustSize();
@@ -102,6 +105,23 @@ void Tform_main::BindMembers() {
     Bind(this, pnl_alpha_jump, "pnl_alpha_jump");
     Bind(this, prgs_bar_are_we_there_yet, "prgs_bar_are_we_there_yet");
     Bind(this, StaticText1, "StaticText1");
+}
+
+void Tform_main::CreateHelpComponents() {
+    // The help system comes into being with its first component; the database
+    // registers first, then the viewer connector, as they are created.
+    helpSystem_ = new orvel::help::HelpSystem(this);
+    CHMHelpDatabase1 = new orvel::help::CHMHelpDatabase(helpSystem_, this);
+    CHMHelpDatabase1->setObjectName(QStringLiteral("CHMHelpDatabase1"));
+    CHMHelpDatabase1->SetFilename(QStringLiteral("./DadUR/trial.ldp.chm"));
+    CHMHelpDatabase1->SetKeywordPrefix(QStringLiteral("orvel"));
+    LHelpConnector1 = new orvel::help::LHelpConnector(helpSystem_, this);
+    LHelpConnector1->setObjectName(QStringLiteral("LHelpConnector1"));
+    LHelpConnector1->SetLHelpPath(QStringLiteral("lhelp"));
+    // A viewer that exists but cannot be started is a failure like any other
+    // handler's: it goes to the error box.
+    orvel::help::InstallF1Help(this, helpSystem_,
+                               [this](const QString& message) { report_(message.toStdString()); });
 }
 
 void Tform_main::CreateDialogs() {

@@ -28,6 +28,11 @@ class TextPane;
 namespace orvel {
 class LayoutRegistry;
 }
+namespace orvel::help {
+class CHMHelpDatabase;
+class HelpSystem;
+class LHelpConnector;
+}  // namespace orvel::help
 
 class Tform_main : public QWidget {
     Q_OBJECT
@@ -40,13 +45,13 @@ class Tform_main : public QWidget {
     QPushButton* btn_Process = nullptr;
     QPushButton* btn_Open = nullptr;
     QPushButton* btn_Save = nullptr;
-    QObject* CHMHelpDatabase1 = nullptr;  // help database: created by the help module
+    orvel::help::CHMHelpDatabase* CHMHelpDatabase1 = nullptr;
     QLabel* Image1 = nullptr;
     AutoSizeLabel* Label1 = nullptr;
     AutoSizeLabel* Label2 = nullptr;
     AutoSizeLabel* lbl_KeyWords = nullptr;
     AutoSizeLabel* lbl_OrvelWords1 = nullptr;
-    QObject* LHelpConnector1 = nullptr;  // help viewer connector: created by the help module
+    orvel::help::LHelpConnector* LHelpConnector1 = nullptr;
     TextPane* memo_bible = nullptr;
     TextPane* memo_Save_wordlist = nullptr;
     QFileDialog* OpenBible = nullptr;
@@ -54,6 +59,9 @@ class Tform_main : public QWidget {
     ProgressBar* prgs_bar_are_we_there_yet = nullptr;
     QFileDialog* saveWordList = nullptr;
     QLabel* StaticText1 = nullptr;
+
+    // The help system the two help components registered with (F1 asks it).
+    orvel::help::HelpSystem* HelpSystem() const { return helpSystem_; }
 
     // Where the window's top-left corner was designed to be, in device pixels.
     QPoint DesignedPosition() const { return designedPosition_; }
@@ -80,6 +88,7 @@ class Tform_main : public QWidget {
   private:
     void BindMembers();
     void CreateDialogs();
+    void CreateHelpComponents();
     void CloseButtonClick();
     std::optional<QString> RunDialog(QFileDialog& dialog);
     void PlaceAsDesigned();
@@ -90,6 +99,7 @@ class Tform_main : public QWidget {
     bool shownBefore_ = false;
     DialogRunner runDialog_;
     orvel::FailureReporter report_;
+    orvel::help::HelpSystem* helpSystem_ = nullptr;
 };
 
 // The program's one window; set as soon as its construction starts.
