@@ -45,11 +45,15 @@ std::int32_t TextPane::LineCount() const {
 }
 
 std::string TextPane::LineAt(std::int32_t index) const {
+    return LineBytes(index).toStdString();
+}
+
+QByteArray TextPane::LineBytes(std::int32_t index) const {
     const QTextBlock block = document()->findBlockByNumber(index);
     if (!block.isValid()) {
         return {};
     }
-    return block.text().toUtf8().toStdString();
+    return block.text().toUtf8();
 }
 
 std::string TextPane::WholeText() const {

@@ -23,6 +23,8 @@ class TextPane : public QPlainTextEdit {
     // The line at index, without its line break; "" for an index beyond the
     // pane's current end (a run may read after the text got shorter).
     std::string LineAt(std::int32_t index) const;
+    // The same line as UTF-8 bytes, without a copy into a std::string.
+    QByteArray LineBytes(std::int32_t index) const;
     std::string WholeText() const;
 
     // Sets the text from bytes decoded as UTF-8 (malformed sequences become

@@ -25,7 +25,7 @@
 #include "stored_layout.h"
 #include "text_pane.h"
 #include "word_collection.h"
-#include "word_extraction.h"
+#include "word_list_builder.h"
 
 Tform_main* form_main = nullptr;
 
@@ -214,16 +214,17 @@ void Tform_main::btn_ProcessClick(QObject*) {
         bar.SetMax(memo_bible->LineCount());
 
         // The run's objects live in this frame and go on every path out of it.
-        orvel::WordScanner ThisLine;  // splits one line into its words
         const std::unique_ptr<orvel::Collator> collator = orvel::MakeUserCollator();
         orvel::WordCollection collection(*collator);
-        auto collect = [&collection](std::string_view word) { collection.CollectWord(word); };
+        orvel::WordListBuilder ThisLine(collection);  // splits each line into its words
 
         const std::int32_t bound = memo_bible->LineCount() - 1;
         for (std::int32_t Count = 0; Count <= bound; ++Count) {
             // Read afresh each time: a pause may have changed the pane.
-            const std::string line = memo_bible->LineAt(Count);
-            ThisLine.Scan(line, collect);
+            const QByteArray line = memo_bible->LineBytes(Count);
+            ThisLine.Feed(
+                std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+            ThisLine.EndInput();  // each line on its own: a quote ends with its line
             if (Count % 100 == 0) {
                 LetPendingEventsRun();
                 bar.SetPosition(Count);

@@ -1,0 +1,95 @@
+// The window's own figures on one file: Open (click to text shown), Process
+// (click to both labels set), the time the input pane alone takes to take the
+// same text, and the process's peak memory. Runs offscreen; prints one line
+// of figures per measure, each the median of the runs, in seconds.
+//
+//   orvel_window_bench FILE [RUNS]
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPushButton>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "auto_size_label.h"
+#include "stored_layout.h"
+#include "text_decoding.h"
+#include "text_file.h"
+#include "text_pane.h"
+#include "tform_main.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: orvel_window_bench FILE [RUNS]\n");
+        return 2;
+    }
+    const QString file = QString::fromLocal8Bit(argv[1]);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    QApplication application(argc, argv);
+    orvel::LayoutRegistry layouts;
+    orvel::RegisterMainLayouts(layouts);
+    layouts.SetRequired(true);
+
+    std::vector<double> open, process, paneOnly;
+    std::string words, unique;
+    for (int run = 0; run < runs; ++run) {
+        Tform_main window(layouts);
+        window.SetDialogRunner([&](QFileDialog&) { return std::optional<QString>(file); });
+        window.SetFailureReporter([](const std::string& message) {
+            std::fprintf(stderr, "window_bench: %s\n", message.c_str());
+            std::exit(1);
+        });
+        window.show();
+        QApplication::processEvents();
+
+        Clock::time_point start = Clock::now();
+        window.btn_Open->click();
+        QApplication::processEvents();  // the text is drawn
+        open.push_back(SecondsSince(start));
+
+        start = Clock::now();
+        window.btn_Process->click();
+        QApplication::processEvents();  // both labels are drawn
+        process.push_back(SecondsSince(start));
+        words = window.lbl_OrvelWords1->text().toStdString();
+        unique = window.lbl_KeyWords->text().toStdString();
+
+        // The pane by itself, given the text already decoded.
+        const QString text =
+            QString::fromStdString(orvel::DecodeText(orvel::ReadWholeFile(file.toStdString())));
+        TextPane pane;
+        pane.resize(window.memo_bible->size());
+        pane.show();
+        QApplication::processEvents();
+        start = Clock::now();
+        pane.setPlainText(text);
+        QApplication::processEvents();
+        paneOnly.push_back(SecondsSince(start));
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("open %.4f\nprocess %.4f\npane %.4f\npeak_kib %ld\nwords %s\nunique %s\n",
+                Median(open), Median(process), Median(paneOnly), usage.ru_maxrss, words.c_str(),
+                unique.c_str());
+    return 0;
+}
