@@ -5,20 +5,11 @@
 namespace orvel {
 
 std::span<char> WordListBuilder::ReadSpace(std::size_t atLeast) {
-    if (capacity_ - held_ < atLeast) {
-        // Grow by doubling, so a line of any length costs amortised copies only.
-        std::size_t capacity = capacity_ == 0 ? atLeast : capacity_;
-        while (capacity - held_ < atLeast) {
-            capacity *= 2;
-        }
-        auto grown = std::make_unique_for_overwrite<char[]>(capacity + PaddedWordScanner::Padding);
-        if (held_ > 0) {
-            std::memcpy(grown.get(), buffer_.get(), held_);
-        }
-        buffer_ = std::move(grown);
-        capacity_ = capacity;
+    if (capacity_ < atLeast) {
+        buffer_ = std::make_unique_for_overwrite<char[]>(atLeast + PaddedWordScanner::Padding);
+        capacity_ = atLeast;
     }
-    return {buffer_.get() + held_, capacity_ - held_};
+    return {buffer_.get(), capacity_};
 }
 
 void WordListBuilder::Feed(std::string_view bytes) {
@@ -29,13 +20,14 @@ void WordListBuilder::Feed(std::string_view bytes) {
     Commit(bytes.size());
 }
 
-void WordListBuilder::ScanLines(std::size_t length) {
+template <class Scan>
+void WordListBuilder::Collect(Scan&& scan) {
     // Words go to the collection in batches; the scanner keeps every view
     // valid until the scan ends.
     constexpr std::size_t Batch = 64;
     std::string_view batch[Batch];
     std::size_t n = 0;
-    scanner_.Scan(std::string_view(buffer_.get(), length), [&](std::string_view word) {
+    scan([&](std::string_view word) {
         batch[n++] = word;
         if (n == Batch) {
             collection_->CollectPaddedWords(batch);
@@ -49,35 +41,20 @@ void WordListBuilder::Commit(std::size_t count) {
     if (ended_ || count == 0) {
         return;
     }
-    char* const fresh = buffer_.get() + held_;
-    const void* zero = std::memchr(fresh, 0, count);
+    std::string_view text(buffer_.get(), count);
+    const void* zero = std::memchr(text.data(), 0, count);
     if (zero != nullptr) {
-        count = static_cast<std::size_t>(static_cast<const char*>(zero) - fresh);
+        text =
+            text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
         ended_ = true;  // the rest of this input is not text
     }
-    // Scan up to the last line break; the line after it may go on in the next
-    // piece. A CR at the end of one piece and an LF at the start of the next
-    // read as two line breaks: the empty line between them yields no word.
-    std::size_t tail = count;
-    while (tail > 0 && fresh[tail - 1] != '\n' && fresh[tail - 1] != '\r') {
-        --tail;
-    }
-    const std::size_t total = held_ + count;
-    if (tail == 0) {
-        held_ = total;  // no line ends in this piece
-        return;
-    }
-    const std::size_t scanned = held_ + tail;
-    ScanLines(scanned);
-    held_ = total - scanned;
-    std::memmove(buffer_.get(), buffer_.get() + scanned, held_);
+    Collect([&](auto&& sink) { scanner_.Scan(text, sink, !ended_); });
 }
 
 void WordListBuilder::EndInput() {
-    if (held_ > 0) {
-        ScanLines(held_);
+    if (!ended_) {
+        Collect([&](auto&& sink) { scanner_.Finish(sink); });
     }
-    held_ = 0;
     ended_ = false;
 }
 

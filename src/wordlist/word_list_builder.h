@@ -3,8 +3,10 @@
 //
 // Each input is text up to its first zero byte, cut into lines at CR and LF;
 // every line's words go to the collection in order. The bytes need no decoding
-// first (text_decoding.h says why), so the builder scans them as they come and
-// keeps only the unfinished last line of a piece until the next piece arrives.
+// first (text_decoding.h says why), so the builder scans them as they come. A
+// piece may end anywhere, inside a line, a token or a quote: the scanner
+// carries an open token over to the next piece, so memory stays the same
+// however long a line is.
 //
 // The builder owns the buffer that input is read into: a reader asks for
 // ReadSpace, reads into it and Commits what it read, so the bytes are scanned
@@ -24,7 +26,7 @@ class WordListBuilder {
   public:
     explicit WordListBuilder(WordCollection& collection) : collection_(&collection) {}
 
-    // Room for at least atLeast more bytes of the current input.
+    // Room for at least atLeast bytes of the current input.
     std::span<char> ReadSpace(std::size_t atLeast);
     // The first count bytes of the last ReadSpace now hold input.
     void Commit(std::size_t count);
@@ -35,13 +37,13 @@ class WordListBuilder {
     void EndInput();
 
   private:
-    void ScanLines(std::size_t length);
+    template <class Scan>
+    void Collect(Scan&& scan);
 
     WordCollection* collection_;
     PaddedWordScanner scanner_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;  // bytes of buffer_ before the padding
-    std::size_t held_ = 0;      // the unfinished last line, at the buffer's start
     bool ended_ = false;        // a zero byte ended the current input
 };
 

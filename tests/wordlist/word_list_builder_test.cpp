@@ -74,6 +74,28 @@ TEST(WordListBuilder, PiecesOfAnySizeGiveTheWordsOfTheWholeFile) {
     }
 }
 
+// A piece may end anywhere: inside a word, between the two quotes of an
+// escaped pair, right after a closing quote, inside a CR LF pair.
+TEST(WordListBuilder, EverySplitPointGivesTheSameWords) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    const std::string text =
+        "say \"\"hello\"\" now \"a\"\"b\"c \"in the beginning\"was\r\n"
+        "well-favoured x\"y \"open quote\r\"\"\"\nLORD'S \"\" end\"";
+    const Result whole = LoadedWhole({text}, *collator);
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        for (std::size_t second = cut; second <= text.size(); second += 7) {
+            WordCollection collection(*collator);
+            WordListBuilder builder(collection);
+            builder.Feed(std::string_view(text).substr(0, cut));
+            builder.Feed(std::string_view(text).substr(cut, second - cut));
+            builder.Feed(std::string_view(text).substr(second));
+            builder.EndInput();
+            ASSERT_EQ((Result{collection.ListText(), collection.RawWords()}), whole)
+                << "cut at " << cut << " and " << second;
+        }
+    }
+}
+
 TEST(WordListBuilder, AnOpenQuoteEndsWithItsInput) {
     const std::unique_ptr<Collator> collator = MakeCollator("C");
     WordCollection collection(*collator);
