@@ -5,33 +5,36 @@
 namespace orvel {
 namespace {
 
-char* CopyPieces(char* at, std::string_view first, std::string_view second) {
+char* CopyPieces(char* at, std::string_view first, std::string_view second, std::size_t padding) {
     if (!first.empty()) {
         std::memcpy(at, first.data(), first.size());
     }
     if (!second.empty()) {
         std::memcpy(at + first.size(), second.data(), second.size());
     }
+    if (padding != 0) {
+        std::memset(at + first.size() + second.size(), 0, padding);
+    }
     return at;
 }
 
 }  // namespace
 
-const char* ByteArena::Store(std::string_view first, std::string_view second) {
-    const std::size_t size = first.size() + second.size();
+const char* ByteArena::Store(std::string_view first, std::string_view second, std::size_t padding) {
+    const std::size_t size = first.size() + second.size() + padding;
     held_ += size;
     if (size > left_) {
         if (size > ChunkSize / 4) {
             // A long string gets a chunk of its own and the current chunk stays
             // in use, so a huge word costs its own size and nothing more.
             chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-            return CopyPieces(chunks_.back().get(), first, second);
+            return CopyPieces(chunks_.back().get(), first, second, padding);
         }
         chunks_.push_back(std::make_unique_for_overwrite<char[]>(ChunkSize));
         cursor_ = chunks_.back().get();
         left_ = ChunkSize;
     }
-    char* at = CopyPieces(cursor_, first, second);
+    char* at = CopyPieces(cursor_, first, second, padding);
     cursor_ += size;
     left_ -= size;
     return at;

@@ -11,8 +11,10 @@ namespace orvel {
 
 class ByteArena {
   public:
-    // Copies the pieces one after the other and returns where the first begins.
-    const char* Store(std::string_view first, std::string_view second = {});
+    // Copies the pieces one after the other, then padding zero bytes, and
+    // returns where the first piece begins.
+    const char* Store(std::string_view first, std::string_view second = {},
+                      std::size_t padding = 0);
     std::size_t BytesHeld() const { return held_; }
 
   private:

@@ -102,11 +102,15 @@ ORVEL_HOT_INLINE void WordCollection::Group::Prefetch(std::uint64_t hash) const 
     }
 }
 
+inline std::uint64_t WordCollection::Group::TagOf(Fingerprint print, std::size_t length) {
+    return (print.hash & 0xFFFFFF0000000000ull) |
+           (std::uint64_t{length < 255 ? length : 255} << 32);
+}
+
 // Runs for every word: kept inline in the loops that call it.
-ORVEL_HOT_INLINE void WordCollection::Group::Collect(std::string_view word, Fingerprint print) {
+ORVEL_HOT_INLINE std::size_t WordCollection::Group::Probe(std::string_view word, Fingerprint print,
+                                                          std::uint64_t tag, bool& found) {
     const std::size_t length = word.size();
-    const std::uint64_t tag =
-        (print.hash & 0xFFFFFF0000000000ull) | (std::uint64_t{length < 255 ? length : 255} << 32);
     if ((entries_.size() + 1) * 4 > slots_.size() * 3) {
         Grow();  // at most three quarters full: probes stay short, the index small
     }
@@ -119,30 +123,72 @@ ORVEL_HOT_INLINE void WordCollection::Group::Collect(std::string_view word, Fing
         }
         // Same length and first eight letters: for most words that is the whole word.
         if (length <= 8) {
-            return;  // the same word, met before: it never reaches the collator
+            found = true;
+            return i;
         }
         const Entry& e = entries_[static_cast<std::uint32_t>(slot.key) - 1];
         if (e.length == length && SameLoweredTail(e.lowered, word)) {
-            return;
+            found = true;
+            return i;
         }
     }
-    Insert(word, print, tag, i);
+    found = false;
+    return i;
+}
+
+ORVEL_HOT_INLINE void WordCollection::Group::Collect(std::string_view word, Fingerprint print,
+                                                     std::uint32_t piece, bool counting) {
+    const std::uint64_t tag = TagOf(print, word.size());
+    bool found = false;
+    const std::size_t slot = Probe(word, print, tag, found);
+    if (!found) {
+        Insert(word, print, tag, slot, piece, 1);
+    } else if (counting) {
+        ++entries_[static_cast<std::uint32_t>(slots_[slot].key) - 1].count;
+    }
+    // else the same word, met before: it never reaches the collator
 }
 
 void WordCollection::Group::Insert(std::string_view word, Fingerprint print, std::uint64_t tag,
-                                   std::size_t slot) {
-    if (entries_.size() >= 0xFFFFFFFEu) {
+                                   std::size_t slot, std::uint32_t piece, std::int64_t count) {
+    if (entries_.size() >= 0xFFFFFFFEu || word.size() > 0xFFFFFFFFu) {
         throw std::length_error("too many distinct words");
     }
     // A new word: its lowered form, then its spelling. The spelling is as long
     // as the lowered form, so the lowered form can be read 8 bytes at a time.
-    std::string& lowered = loweredScratch_;
-    lowered.clear();
+    std::string lowered;
     AppendLowered(word, lowered);
-    const char* stored = storage_.Store(lowered, word);
-    entries_.push_back(Entry{print.hash, stored, word.size()});
-    waiting_.emplace_back(stored + word.size(), word.size());
+    // Padding after the spelling: a merge reads it 8 bytes at a time too.
+    const char* stored = storage_.Store(lowered, word, 8);
+    entries_.push_back(
+        Entry{print.hash, stored, static_cast<std::uint32_t>(word.size()), piece, count});
     slots_[slot] = Slot{tag | entries_.size(), print.head};
+}
+
+void WordCollection::Group::Merge(Group&& other) {
+    for (const Entry& theirs : other.entries_) {
+        const std::string_view spelling = theirs.spelling();
+        std::uint64_t head = 0;
+        std::memcpy(&head, theirs.lowered, std::min<std::size_t>(theirs.length, 8));
+        const Fingerprint print{theirs.hash, head};
+        const std::uint64_t tag = TagOf(print, theirs.length);
+        bool found = false;
+        const std::size_t slot = Probe(spelling, print, tag, found);
+        if (!found) {
+            Insert(spelling, print, tag, slot, theirs.piece, theirs.count);
+            continue;
+        }
+        Entry& ours = entries_[static_cast<std::uint32_t>(slots_[slot].key) - 1];
+        ours.count += theirs.count;
+        if (theirs.piece < ours.piece) {
+            // Met earlier in the text: that spelling is the one listed.
+            ours.lowered =
+                storage_.Store(std::string_view(theirs.lowered, theirs.length), spelling, 8);
+            ours.piece = theirs.piece;
+        }
+    }
+    other.entries_.clear();
+    other.slots_.clear();
 }
 
 void WordCollection::CollectWord(std::string_view word) {
@@ -156,7 +202,7 @@ void WordCollection::CollectPaddedWord(std::string_view word) {
     if (word.empty()) {
         return;  // not a word; counted as the caller asked, never listed
     }
-    GroupOf(word).Collect(word, FingerprintOf(word));
+    GroupOf(word).Collect(word, FingerprintOf(word), piece_, counting_);
 }
 
 void WordCollection::CollectPaddedWords(std::span<const std::string_view> words) {
@@ -182,7 +228,7 @@ void WordCollection::CollectPaddedWords(std::span<const std::string_view> words)
         for (std::size_t k = 0; k < current.size(); ++k) {
             ++rawWords_;
             if (!current[k].empty()) {
-                GroupOf(current[k]).Collect(current[k], prints[side][k]);
+                GroupOf(current[k]).Collect(current[k], prints[side][k], piece_, counting_);
             }
         }
         current = next;
@@ -294,24 +340,41 @@ void SortByKey(std::vector<WordSet::KeyedWord>& keyed) {
 }  // namespace
 
 const WordSet& WordCollection::Group::Set(const Collator& collator) {
-    if (waiting_.empty()) {
+    if (waitingFrom_ == entries_.size()) {
         return set_;
+    }
+    const std::size_t waiting = entries_.size() - waitingFrom_;
+    std::vector<std::string_view> words;
+    words.reserve(waiting);
+    for (std::size_t e = waitingFrom_; e < entries_.size(); ++e) {
+        words.push_back(entries_[e].spelling());
     }
     std::string keys;
     std::vector<std::size_t> keyEnds;
-    keyEnds.reserve(waiting_.size());
-    MakeSortKeys(collator, waiting_, keys, keyEnds);
+    keyEnds.reserve(waiting);
+    MakeSortKeys(collator, words, keys, keyEnds);
     std::vector<WordSet::KeyedWord> keyed;
-    keyed.reserve(waiting_.size());
+    keyed.reserve(waiting);
     std::size_t begin = 0;
-    for (std::size_t k = 0; k < waiting_.size(); ++k) {
-        keyed.push_back({waiting_[k], std::string_view(keys).substr(begin, keyEnds[k] - begin)});
+    for (std::size_t k = 0; k < waiting; ++k) {
+        keyed.push_back({words[k], std::string_view(keys).substr(begin, keyEnds[k] - begin),
+                         static_cast<std::uint32_t>(waitingFrom_ + k)});
         begin = keyEnds[k];
     }
     SortByKey(keyed);
     set_.MergeSorted(keyed);
-    waiting_.clear();
+    waitingFrom_ = entries_.size();
     return set_;
+}
+
+void WordCollection::Merge(WordCollection&& other) {
+    if (upper_.Read() || lower_.Read() || other.upper_.Read() || other.lower_.Read()) {
+        throw std::logic_error("collections merge only before they are read");
+    }
+    upper_.Merge(std::move(other.upper_));
+    lower_.Merge(std::move(other.lower_));
+    rawWords_ += other.rawWords_;
+    other.rawWords_ = 0;
 }
 
 const WordSet& WordCollection::UpperWordList() const {
@@ -328,6 +391,20 @@ std::string WordCollection::ListText() const {
     text.reserve(upper.TextLength() + lower.TextLength());
     upper.AppendText(text);
     lower.AppendText(text);
+    return text;
+}
+
+std::string WordCollection::CountedListText() const {
+    std::string text;
+    for (const Group* group : {&upper_, &lower_}) {
+        const WordSet& set = group == &upper_ ? UpperWordList() : WordList();
+        for (std::int32_t i = 0; i < set.Count(); ++i) {
+            text += set.WordAt(i);
+            text += '\t';
+            text += std::to_string(group->CountOf(set.TagAt(i)));
+            text += "\r\n";
+        }
+    }
     return text;
 }
 

@@ -11,6 +11,11 @@
 // the ordered set when the sets are next read, all in one sort. The result is
 // exactly that of inserting every word into the sets by binary search as it
 // comes, which the tests check against a plain implementation of that.
+//
+// Collections of different pieces of one text merge into the collection of
+// the whole: each word remembers the number of the piece it was first met in
+// (SetPiece), and a merge keeps the spelling from the earliest piece. So pieces
+// can be collected on several threads, in any order, and merged at the end.
 #pragma once
 
 #include <cstdint>
@@ -40,12 +45,27 @@ class WordCollection {
     // fetched ahead for the whole batch, so cache misses overlap.
     void CollectPaddedWords(std::span<const std::string_view> words);
 
+    // The number of the piece of text the next words come from (0 at first);
+    // pieces are numbered in the order they stand in the text.
+    void SetPiece(std::uint32_t piece) { piece_ = piece; }
+    // Count how often each word is met (off at first: it costs a memory access
+    // per word). Turn on before the first word.
+    void SetCounting(bool counting) { counting_ = counting; }
+
+    // Takes in the words of other, a collection of other pieces of the same
+    // text: for a word both hold, the spelling of the earlier piece stays.
+    // Neither collection may have been read yet (its sets or its list text).
+    void Merge(WordCollection&& other);
+
     const WordSet& UpperWordList() const;
     const WordSet& WordList() const;
     std::int64_t RawWords() const { return rawWords_; }
 
     // The capital group's text followed by the small group's, each word + CR LF.
     std::string ListText() const;
+    // The same lines with each word followed by a tab and how often it was met,
+    // all its case variants in its group together (counting must be on).
+    std::string CountedListText() const;
 
     // What the index knows a word by: the hash of its lowered letters and its
     // first eight lowered letters.
@@ -60,10 +80,12 @@ class WordCollection {
     class Group {
       public:
         explicit Group(const Collator& collator) : set_(collator) {}
-        void Collect(std::string_view word, Fingerprint print);
-        void Insert(std::string_view word, Fingerprint print, std::uint64_t tag, std::size_t slot);
+        void Collect(std::string_view word, Fingerprint print, std::uint32_t piece, bool counting);
         void Prefetch(std::uint64_t hash) const;
         const WordSet& Set(const Collator& collator);
+        void Merge(Group&& other);
+        bool Read() const { return set_.Count() > 0 || waitingFrom_ > 0; }
+        std::int64_t CountOf(std::uint32_t entry) const { return entries_[entry].count; }
 
       private:
         // The index is open addressing over 16-byte slots, so that it stays in
@@ -77,17 +99,25 @@ class WordCollection {
         };
         struct Entry {
             std::uint64_t hash;
-            const char* lowered;
-            std::size_t length;
+            const char* lowered;  // the lowered form, then the spelling
+            std::uint32_t length;
+            std::uint32_t piece;  // where the spelling was met
+            std::int64_t count;
+            std::string_view spelling() const { return {lowered + length, length}; }
         };
+        // The slot of the word, or the free slot where it belongs; grows first
+        // when needed.
+        std::size_t Probe(std::string_view word, Fingerprint print, std::uint64_t tag, bool& found);
+        static std::uint64_t TagOf(Fingerprint print, std::size_t length);
+        void Insert(std::string_view word, Fingerprint print, std::uint64_t tag, std::size_t slot,
+                    std::uint32_t piece, std::int64_t count);
         void Grow();
 
         WordSet set_;
         std::vector<Slot> slots_;
-        std::vector<Entry> entries_;
-        std::vector<std::string_view> waiting_;  // first spellings of new words
-        ByteArena storage_;                      // lowered forms and spellings
-        std::string loweredScratch_;
+        std::vector<Entry> entries_;   // every word, in the order first met
+        std::size_t waitingFrom_ = 0;  // entries from here on are not in set_ yet
+        ByteArena storage_;            // lowered forms and spellings
     };
 
     Group& GroupOf(std::string_view word) {
@@ -98,6 +128,8 @@ class WordCollection {
     mutable Group upper_;
     mutable Group lower_;
     std::int64_t rawWords_ = 0;
+    std::uint32_t piece_ = 0;
+    bool counting_ = false;
     std::string scratch_;  // a word copied out with padding, for CollectWord
 };
 

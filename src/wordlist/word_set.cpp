@@ -68,7 +68,7 @@ WordSet::Entry WordSet::Store(std::string_view word, std::string_view key) {
         throw std::length_error("word too long");
     }
     return Entry{storage_.Store(word, key), static_cast<std::uint32_t>(word.size()),
-                 static_cast<std::uint32_t>(key.size())};
+                 static_cast<std::uint32_t>(key.size()), NoTag};
 }
 
 std::int32_t WordSet::Add(std::string_view word) {
@@ -99,6 +99,7 @@ void WordSet::MergeSorted(std::span<const KeyedWord> words) {
             entries_[--out] = entries_[--held];
         } else {
             entries_[--out] = Store(next.word, next.key);
+            entries_[out].tag = next.tag;
             --incoming;
         }
     }
@@ -109,6 +110,13 @@ std::string_view WordSet::WordAt(std::int32_t position) const {
         throw std::out_of_range("word position out of range");
     }
     return entries_[static_cast<std::size_t>(position)].word();
+}
+
+std::uint32_t WordSet::TagAt(std::int32_t position) const {
+    if (position < 0 || position >= Count()) {
+        throw std::out_of_range("word position out of range");
+    }
+    return entries_[static_cast<std::size_t>(position)].tag;
 }
 
 std::size_t WordSet::TextLength() const {

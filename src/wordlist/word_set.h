@@ -51,7 +51,11 @@ class WordSet {
     struct KeyedWord {
         std::string_view word;
         std::string_view key;
+        std::uint32_t tag = NoTag;  // the caller's number for the word
     };
+    static constexpr std::uint32_t NoTag = 0xFFFFFFFFu;
+    // The caller's number for the word at position (NoTag for words added).
+    std::uint32_t TagAt(std::int32_t position) const;
     // Merges words that are sorted by key, none equal to each other or to a
     // held word, into the set in one pass. Same result as adding them one by one.
     void MergeSorted(std::span<const KeyedWord> words);
@@ -61,6 +65,7 @@ class WordSet {
         const char* bytes;  // the word, then its key
         std::uint32_t wordLength;
         std::uint32_t keyLength;
+        std::uint32_t tag;
         std::string_view word() const { return {bytes, wordLength}; }
         std::string_view key() const { return {bytes + wordLength, keyLength}; }
     };

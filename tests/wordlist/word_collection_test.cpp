@@ -2,7 +2,9 @@
 // growth, and the engine against the plain algorithm on random input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,80 @@ INSTANTIATE_TEST_SUITE_P(Locales, Differential,
                              }
                              return name;
                          });
+
+}  // namespace
+}  // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(Counts, EachListedWordWithHowOftenItWasMet) {
+    const std::unique_ptr<Collator> collator = MakeCollator("en_US");
+    WordCollection collection(*collator);
+    collection.SetCounting(true);
+    for (const char* w : {"lamp", "The", "oil", "THE", "Abel", "and", "ZEAL", "Lamp", "aNd", "the",
+                          "abel", "Oil", "zeal", "AND"}) {
+        collection.CollectWord(w);
+    }
+    EXPECT_EQ(collection.CountedListText(),
+              "Abel\t1\r\nAND\t1\r\nLamp\t1\r\nOil\t1\r\nThe\t2\r\nZEAL\t1\r\n"
+              "abel\t1\r\nand\t2\r\nlamp\t1\r\noil\t1\r\nthe\t1\r\nzeal\t1\r\n");
+    WordCollection repeats(*collator);
+    repeats.SetCounting(true);
+    for (const char* w : {"Zion", "Zion", "ZION", "lORD", "lord", "Lord"}) {
+        repeats.CollectWord(w);
+    }
+    EXPECT_EQ(repeats.CountedListText(), "Lord\t1\r\nZion\t3\r\nlORD\t2\r\n");
+}
+
+// Pieces collected apart and merged in any order give the collection of the
+// whole text: the same list, count and counts, the earliest spelling winning.
+TEST(Merge, PiecesInAnyOrderGiveTheWholeText) {
+    const std::unique_ptr<Collator> collator = MakeCollator("en_US");
+    std::mt19937 rng(3);
+    for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+        testing::RandomText random(seed);
+        const std::vector<std::string> lines = random.Lines(300);
+        WordCollection whole(*collator);
+        whole.SetCounting(true);
+        WordScanner scanner;
+        for (const std::string& line : lines) {
+            scanner.Scan(line, [&](std::string_view w) { whole.CollectWord(w); });
+        }
+        // Cut the lines into pieces, some of them empty.
+        const int pieces = std::uniform_int_distribution<int>(1, 9)(rng);
+        std::vector<WordCollection> parts;
+        std::size_t at = 0;
+        for (int p = 0; p < pieces; ++p) {
+            parts.emplace_back(*collator);
+            parts.back().SetCounting(true);
+            parts.back().SetPiece(static_cast<std::uint32_t>(p));
+            const std::size_t end =
+                p + 1 == pieces ? lines.size()
+                                : std::uniform_int_distribution<std::size_t>(at, lines.size())(rng);
+            for (; at < end; ++at) {
+                scanner.Scan(lines[at], [&](std::string_view w) { parts.back().CollectWord(w); });
+            }
+        }
+        std::shuffle(parts.begin(), parts.end(), rng);
+        for (std::size_t p = 1; p < parts.size(); ++p) {
+            parts[0].Merge(std::move(parts[p]));
+        }
+        ASSERT_EQ(parts[0].RawWords(), whole.RawWords()) << "seed " << seed;
+        ASSERT_EQ(parts[0].CountedListText(), whole.CountedListText()) << "seed " << seed;
+        ASSERT_EQ(parts[0].ListText(), whole.ListText()) << "seed " << seed;
+    }
+}
+
+TEST(Merge, OnlyBeforeTheSetsAreRead) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    WordCollection a(*collator);
+    WordCollection b(*collator);
+    a.CollectWord("word");
+    b.CollectWord("other");
+    (void)a.ListText();
+    EXPECT_THROW(a.Merge(std::move(b)), std::logic_error);
+}
 
 }  // namespace
 }  // namespace orvel
