@@ -11,6 +11,8 @@ struct Options {
     std::vector<std::string> inputs;  // "-" is standard input; none means standard input
     std::optional<std::string> output;
     bool summary = false;
+    bool counts = false;
+    unsigned jobs = 0;  // 0: one a core
     bool help = false;
     bool version = false;
 };

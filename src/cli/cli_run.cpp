@@ -1,15 +1,13 @@
 #include "cli_run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
 #include <new>
+#include <span>
 
 #include "cli_options.h"
 #include "collator.h"
+#include "input_file.h"
+#include "parallel_collector.h"
 #include "system_error.h"
 #include "text_file.h"
 #include "word_collection.h"
@@ -25,46 +23,37 @@ namespace {
 // Big enough that system calls cost little, small enough to stay in cache.
 constexpr std::size_t ReadSize = 256 * 1024;
 
-// Reads one input to its end into the builder. Throws FileError.
-void ReadInput(int fd, const std::string& name, WordListBuilder& builder) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        throw FileError(UnableToOpenMessage(name));
+// Every input, one after the other, on this thread.
+WordCollection CollectHere(const Collator& collator, const Options& options,
+                           const std::vector<std::string>& inputs, int stdinFd) {
+    WordCollection collection(collator);
+    collection.SetCounting(options.counts);
+    WordListBuilder builder(collection);
+    for (const std::string& name : inputs) {
+        InputFile input(name, stdinFd);
+        while (true) {
+            const std::span<char> space = builder.ReadSpace(ReadSize);
+            const std::size_t got = input.Read(space.data(), space.size());
+            if (got == 0) {
+                break;
+            }
+            builder.Commit(got);
+        }
+        builder.EndInput();
     }
-#ifdef POSIX_FADV_SEQUENTIAL
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-    while (true) {
-        const std::span<char> space = builder.ReadSpace(ReadSize);
-        const ssize_t got = ::read(fd, space.data(), space.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw FileError("Unable to read file \"" + name + "\"");
-        }
-        if (got == 0) {
-            break;
-        }
-        builder.Commit(static_cast<std::size_t>(got));
-    }
-    builder.EndInput();
+    return collection;
 }
 
-void ReadNamedInput(const std::string& name, int stdinFd, WordListBuilder& builder) {
-    if (name == "-") {
-        ReadInput(stdinFd, "-", builder);
-        return;
+// Every input, cut into pieces that are collected on several cores.
+WordCollection CollectOnCores(const Collator& collator, const Options& options, unsigned jobs,
+                              const std::vector<std::string>& inputs, int stdinFd) {
+    ParallelCollector collector(collator, jobs, options.counts);
+    for (const std::string& name : inputs) {
+        InputFile input(name, stdinFd);
+        collector.ReadInput(
+            [&](char* buffer, std::size_t size) { return input.Read(buffer, size); });
     }
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw FileError(UnableToOpenMessage(name));
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    ReadInput(fd, name, builder);
+    return collector.Finish();
 }
 
 }  // namespace
@@ -87,14 +76,14 @@ int Run(const std::vector<std::string>& arguments, int inputFd, int outputFd, st
     }
     try {
         const std::unique_ptr<Collator> collator = MakeUserCollator();
-        WordCollection collection(*collator);
-        WordListBuilder builder(collection);
         const std::vector<std::string> inputs =
             options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
-        for (const std::string& name : inputs) {
-            ReadNamedInput(name, inputFd, builder);
-        }
-        const std::string list = collection.ListText();
+        const unsigned jobs = options.jobs == 0 ? CoresOfThisMachine() : options.jobs;
+        WordCollection collection = jobs == 1
+                                        ? CollectHere(*collator, options, inputs, inputFd)
+                                        : CollectOnCores(*collator, options, jobs, inputs, inputFd);
+        const std::string list =
+            options.counts ? collection.CountedListText() : collection.ListText();
         if (options.output) {
             WriteFileReplacing(*options.output, list);
         } else if (!WriteAll(outputFd, list)) {

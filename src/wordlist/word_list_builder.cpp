@@ -51,6 +51,10 @@ void WordListBuilder::Commit(std::size_t count) {
     Collect([&](auto&& sink) { scanner_.Scan(text, sink, !ended_); });
 }
 
+void WordListBuilder::ScanWhole(std::string_view paddedText) {
+    Collect([&](auto&& sink) { scanner_.Scan(paddedText, sink, false); });
+}
+
 void WordListBuilder::EndInput() {
     if (!ended_) {
         Collect([&](auto&& sink) { scanner_.Finish(sink); });

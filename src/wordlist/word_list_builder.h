@@ -36,6 +36,11 @@ class WordListBuilder {
     // break); the next bytes start a new input.
     void EndInput();
 
+    // The words of a whole input, or of whole lines of one, that lie
+    // elsewhere with PaddedWordScanner::Padding readable bytes after them;
+    // nothing is carried over from or to other text.
+    void ScanWhole(std::string_view paddedText);
+
   private:
     template <class Scan>
     void Collect(Scan&& scan);

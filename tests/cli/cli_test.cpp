@@ -159,6 +159,43 @@ TEST_F(Cli, MatchesThePlainAlgorithmOnRandomFiles) {
     }
 }
 
+TEST_F(Cli, CountsFollowEachWordInListOrder) {
+    Write(Path("in.txt"), kExample);
+    const Outcome r = Run({"--counts", Path("in.txt")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "Abel\t1\r\nAND\t1\r\nLamp\t1\r\nOil\t1\r\nThe\t2\r\nZEAL\t1\r\n"
+              "abel\t1\r\nand\t2\r\nlamp\t1\r\noil\t1\r\nthe\t1\r\nzeal\t1\r\n");
+}
+
+// Every core count gives the list and the counts of one core, byte for byte,
+// on files big enough to be cut into many pieces.
+TEST_F(Cli, EveryNumberOfJobsGivesTheSameList) {
+    testing::RandomText random(99);
+    std::string file;
+    while (file.size() < 6'000'000) {
+        file += random.File(2000);
+        file += "\n";
+    }
+    file += std::string(3'000'000, 'x') + " a line longer than a block\n";
+    Write(Path("big.txt"), file);
+    Write(Path("small.txt"), kExample);
+    const Outcome one =
+        Run({"--jobs", "1", "--counts", "--summary", Path("big.txt"), Path("small.txt")});
+    ASSERT_EQ(one.status, 0);
+    for (const char* jobs : {"2", "7", "16"}) {
+        const Outcome many =
+            Run({"-j", jobs, "--counts", "--summary", Path("big.txt"), Path("small.txt")});
+        EXPECT_EQ(many.status, 0);
+        EXPECT_EQ(many.out, one.out) << jobs << " jobs";
+        EXPECT_EQ(many.err, one.err) << jobs << " jobs";
+    }
+    // From standard input too.
+    const Outcome piped =
+        Run({"--jobs=3", "--counts", "--summary", "-", Path("small.txt")}, Path("big.txt"));
+    EXPECT_EQ(piped.out, one.out);
+}
+
 struct FailureCase {
     const char* name;
     std::vector<std::string> args;  // "DIR/" is replaced by the test's folder
@@ -213,7 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{
             "DirectoryAsInput", {"-o", "DIR/old.txt", "DIR/"}, 1, "Unable to open file \"DIR/\"\n"},
         // Reading a process's memory from its start fails after the open succeeds.
-        FailureCase{"ReadFailsAfterTheOpen", {"-o", "DIR/old.txt", "/proc/self/mem"}, 1,
+        FailureCase{"ReadFailsAfterTheOpen",
+                    {"-o", "DIR/old.txt", "/proc/self/mem"},
+                    1,
                     "Unable to read file \"/proc/self/mem\"\n"},
         FailureCase{"OutputFolderMissing",
                     {"-o", "DIR/no/such/new.txt", "DIR/in.txt"},
@@ -228,6 +267,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {"DIR/in.txt", "-o"},
                     2,
                     "orvelwords-cli: option -o needs a file name"},
+        FailureCase{"JobsNotANumber",
+                    {"--jobs", "many"},
+                    2,
+                    "orvelwords-cli: the number of jobs must be a whole number from 1 to 1024, not "
+                    "\"many\""},
+        FailureCase{
+            "NoJobs",
+            {"-j", "0"},
+            2,
+            "orvelwords-cli: the number of jobs must be a whole number from 1 to 1024, not \"0\""},
         FailureCase{"TwoOutputs",
                     {"-o", "DIR/new.txt", "-o", "DIR/old.txt"},
                     2,
@@ -267,7 +316,10 @@ TEST_F(Cli, OutputReplacesAnExistingFileWhole) {
 TEST_F(Cli, HelpAndVersion) {
     const Outcome help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: orvelwords-cli [-o FILE] [--summary] [FILE ...]\n", 0), 0u);
+    EXPECT_EQ(
+        help.out.rfind(
+            "Usage: orvelwords-cli [-o FILE] [--summary] [--counts] [--jobs N] [FILE ...]\n", 0),
+        0u);
     const Outcome version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("orvelwords-cli ", 0), 0u);

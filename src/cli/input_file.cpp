@@ -1,0 +1,50 @@
+#include "input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "text_file.h"
+
+namespace orvel::cli {
+
+InputFile::InputFile(const std::string& name, int standardInput) : name_(name) {
+    if (name == "-") {
+        fd_ = standardInput;
+    } else {
+        fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        owned_ = fd_ >= 0;
+    }
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+        if (owned_) {
+            ::close(fd_);
+        }
+        throw FileError(UnableToOpenMessage(name));
+    }
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+}
+
+InputFile::~InputFile() {
+    if (owned_) {
+        ::close(fd_);
+    }
+}
+
+std::size_t InputFile::Read(char* buffer, std::size_t size) {
+    while (true) {
+        const ssize_t got = ::read(fd_, buffer, size);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            throw FileError("Unable to read file \"" + name_ + "\"");
+        }
+    }
+}
+
+}  // namespace orvel::cli

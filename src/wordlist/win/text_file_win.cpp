@@ -1,0 +1,207 @@
+// text_file.h on Windows: files by their UTF-8 names through the wide API.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <random>
+
+#include "text_file.h"
+#include "windows_text.h"
+
+namespace orvel {
+namespace {
+
+// Closes a handle on every path out of a scope.
+class Handle {
+  public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() {
+        if (valid()) {
+            ::CloseHandle(handle_);
+        }
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    bool Close() {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return ::CloseHandle(handle) != 0;
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+std::string Quoted(std::string_view prefix, std::string_view name) {
+    std::string message(prefix);
+    message += '"';
+    message += name;
+    message += '"';
+    return message;
+}
+
+// The name in UTF-16; a name that is not even that cannot be opened.
+bool WideName(const std::string& name, std::wstring& wide) {
+    try {
+        wide = win::WideFromUtf8(name);
+        return !wide.empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool WriteAllTo(HANDLE handle, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD piece =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
+        DWORD written = 0;
+        if (!::WriteFile(handle, bytes.data(), piece, &written, nullptr) || written == 0) {
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/:");
+    if (slash == std::wstring::npos) {
+        return L".";
+    }
+    return path.substr(0, slash + 1);  // with its separator: "C:\" stays a root
+}
+
+std::wstring BaseOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/:");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string UnableToOpenMessage(std::string_view name) {
+    return Quoted("Unable to open file ", name);
+}
+
+std::string UnableToCreateMessage(std::string_view name) {
+    return Quoted("Unable to create file ", name);
+}
+
+std::string ReadWholeFile(const std::string& name) {
+    std::wstring wide;
+    if (!WideName(name, wide)) {
+        throw FileError(UnableToOpenMessage(name));
+    }
+    // A folder cannot be opened this way (that takes backup semantics).
+    Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.valid()) {
+        throw FileError(UnableToOpenMessage(name));
+    }
+    std::string bytes;
+    std::size_t chunk = 1024;
+    while (true) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + chunk);
+        std::size_t got = 0;
+        while (got < chunk) {
+            DWORD read = 0;
+            if (!::ReadFile(file.get(), bytes.data() + at + got, static_cast<DWORD>(chunk - got),
+                            &read, nullptr)) {
+                if (::GetLastError() == ERROR_BROKEN_PIPE) {
+                    break;  // the writing end of a pipe closed: its end
+                }
+                throw FileError(Quoted("Unable to read file ", name));
+            }
+            if (read == 0) {
+                break;
+            }
+            got += read;
+        }
+        bytes.resize(at + got);
+        if (got < chunk) {
+            return bytes;
+        }
+        if (chunk < (std::size_t{1} << 30)) {
+            chunk *= 2;
+        }
+    }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    // Straight to the handle: the C runtime's text mode would turn LF into
+    // CR LF.
+    return WriteAllTo(handle, bytes);
+}
+
+void WriteFileReplacing(const std::string& name, std::string_view bytes) {
+    std::wstring target;
+    if (!WideName(name, target)) {
+        throw FileError(UnableToCreateMessage(name));
+    }
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw FileError(UnableToCreateMessage(name));
+    }
+    // A read-only file stays as it is: replacing it would change a file that
+    // nobody may write.
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        throw FileError(UnableToCreateMessage(name));
+    }
+    if (exists) {
+        // A device (NUL, a pipe) cannot be renamed over: write to it as it is.
+        Handle probe(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!probe.valid()) {
+            throw FileError(UnableToCreateMessage(name));
+        }
+        if (::GetFileType(probe.get()) != FILE_TYPE_DISK) {
+            if (!WriteAllTo(probe.get(), bytes) || !probe.Close()) {
+                throw FileError(StreamWriteErrorMessage);
+            }
+            return;
+        }
+    }
+
+    const std::wstring folder = FolderOf(target);
+    const std::wstring base = BaseOf(target);
+    std::random_device entropy;
+    std::wstring temporary;
+    HANDLE created = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = (folder == L"." ? L".\\" : folder) + L"." + base + L"." +
+                    std::to_wstring(entropy() % 1000000000u) + L".tmp";
+        created = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (created == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS &&
+            ::GetLastError() != ERROR_ALREADY_EXISTS) {
+            break;
+        }
+    }
+    Handle out(created);
+    if (!out.valid()) {
+        throw FileError(UnableToCreateMessage(name));
+    }
+    const bool written = WriteAllTo(out.get(), bytes) && ::FlushFileBuffers(out.get()) != 0;
+    if (!out.Close() || !written) {
+        ::DeleteFileW(temporary.c_str());
+        throw FileError(StreamWriteErrorMessage);
+    }
+    if (!::MoveFileExW(temporary.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFileW(temporary.c_str());
+        throw FileError(UnableToCreateMessage(name));
+    }
+    if (exists) {
+        // The new file keeps what the old one was marked as (hidden, archive).
+        ::SetFileAttributesW(target.c_str(), attributes);
+    }
+}
+
+}  // namespace orvel

@@ -1,0 +1,117 @@
+// ParallelCollector: pieces cut at line breaks, collected on several threads
+// and merged, give exactly what one builder gives, at every kind of boundary.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "parallel_collector.h"
+#include "random_text.h"
+#include "word_list_builder.h"
+
+namespace orvel {
+namespace {
+
+struct Outcome {
+    std::string counted;
+    std::int64_t rawWords;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+    return os << o.rawWords << " words:\n" << o.counted;
+}
+
+Outcome OneBuilder(const std::vector<std::string>& inputs, const Collator& collator) {
+    WordCollection collection(collator);
+    collection.SetCounting(true);
+    WordListBuilder builder(collection);
+    for (const std::string& input : inputs) {
+        builder.Feed(input);
+        builder.EndInput();
+    }
+    return {collection.CountedListText(), collection.RawWords()};
+}
+
+// Reads an input in reads of random sizes, as a pipe would deliver it.
+Outcome Parallel(const std::vector<std::string>& inputs, const Collator& collator, unsigned jobs,
+                 std::size_t blockSize, std::mt19937& rng) {
+    ParallelCollector collector(collator, jobs, true, blockSize);
+    for (const std::string& input : inputs) {
+        std::size_t at = 0;
+        collector.ReadInput([&](char* buffer, std::size_t size) {
+            const std::size_t n = std::min(
+                {size, input.size() - at, std::uniform_int_distribution<std::size_t>(1, 50)(rng)});
+            std::copy_n(input.data() + at, n, buffer);
+            at += n;
+            return n;
+        });
+    }
+    WordCollection merged = collector.Finish();
+    return {merged.CountedListText(), merged.RawWords()};
+}
+
+TEST(ParallelCollector, SameAsOneCoreAtEveryKindOfBoundary) {
+    const std::unique_ptr<Collator> collator = MakeCollator("en_US");
+    std::mt19937 rng(17);
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        testing::RandomText random(seed);
+        std::vector<std::string> inputs = {random.File(80)};
+        if (seed % 3 == 0) {
+            // A line longer than any block, and a quote open across blocks.
+            inputs[0].insert(inputs[0].size() / 2, "\"a quote open for " + std::string(300, 'x') +
+                                                       " letters\" " + random.Line() +
+                                                       random.Line());
+        }
+        if (seed % 4 == 0) {
+            inputs.push_back(random.File(5));  // a second input: its first line starts afresh
+        }
+        if (seed % 5 == 0) {
+            inputs[0].insert(inputs[0].size() * 2 / 3, 1, '\0');  // the rest is not text
+        }
+        if (seed % 7 == 0) {
+            inputs.push_back("");  // an empty input
+            inputs.push_back("\r\n\r\n\n");
+        }
+        const Outcome expected = OneBuilder(inputs, *collator);
+        for (const unsigned jobs : {1u, 2u, 5u}) {
+            for (const std::size_t block : {16, 61, 256, 4096}) {
+                ASSERT_EQ(Parallel(inputs, *collator, jobs, block, rng), expected)
+                    << "seed " << seed << ", " << jobs << " jobs, blocks of " << block;
+            }
+        }
+    }
+}
+
+TEST(ParallelCollector, ACrLfPairSplitAcrossBlocks) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    // Every line is 15 bytes and its CR LF; blocks of 16 cut between CR and LF.
+    std::string text;
+    for (int i = 0; i < 50; ++i) {
+        text += "line \"open quo\r\n";
+    }
+    std::mt19937 rng(1);
+    EXPECT_EQ(Parallel({text}, *collator, 3, 16, rng), OneBuilder({text}, *collator));
+}
+
+TEST(ParallelCollector, AFailingReadStopsTheWorkers) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    ParallelCollector collector(*collator, 4, false, 64);
+    int calls = 0;
+    EXPECT_THROW(collector.ReadInput([&](char* buffer, std::size_t size) -> std::size_t {
+        if (++calls > 20) {
+            throw std::runtime_error("read failed");
+        }
+        std::fill_n(buffer, std::min<std::size_t>(size, 10), 'w');
+        buffer[0] = '\n';
+        return std::min<std::size_t>(size, 10);
+    }),
+                 std::runtime_error);
+    // Destroying the collector joins its threads; nothing hangs.
+}
+
+}  // namespace
+}  // namespace orvel
