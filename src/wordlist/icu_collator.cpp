@@ -2,6 +2,7 @@
 
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
@@ -66,6 +67,69 @@ IcuCollator::IcuCollator(const std::string& icuLocale) {
         Check(status);
     }
     locale_ = (actual == nullptr || *actual == '\0') ? "root" : actual;
+    RankLetters();
+}
+
+void IcuCollator::RankLetters() {
+    // The root order treats a to z as single letters with no contractions
+    // among them (its contractions, like "l" with a middle dot, involve
+    // characters no word holds); a locale changes that only by tailoring
+    // them. So only a locale that tailors none of a to z, alone or in a
+    // sequence, orders words by their letters' ranks.
+    UErrorCode status = U_ZERO_ERROR;
+    USet* tailored = ucol_getTailoredSet(collator_, &status);
+    bool simple = U_SUCCESS(status);
+    for (int32_t item = 0; simple && item < uset_getItemCount(tailored); ++item) {
+        UChar32 start = 0, end = 0;
+        UChar text[64];
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(tailored, item, &start, &end, text, 64, &itemStatus);
+        if (U_FAILURE(itemStatus)) {
+            simple = false;
+        } else if (length == 0) {
+            simple = !(start <= u'z' && end >= u'a');  // a range of single characters
+        } else {
+            bool onlyLetters = true;  // a sequence with any other character never meets a word
+            for (int32_t i = 0; i < length; ++i) {
+                onlyLetters = onlyLetters && text[i] >= u'a' && text[i] <= u'z';
+            }
+            simple = !onlyLetters;
+        }
+    }
+    uset_close(tailored);
+    if (!simple) {
+        return;
+    }
+    // The letters must differ at the first level, each from every other: then
+    // the order of words is that of their letters' ranks.
+    char letters[26];
+    for (int i = 0; i < 26; ++i) {
+        letters[i] = static_cast<char>('a' + i);
+    }
+    UErrorCode copyStatus = U_ZERO_ERROR;
+    UCollator* primary = ucol_clone(collator_, &copyStatus);
+    if (U_FAILURE(copyStatus)) {
+        return;
+    }
+    ucol_setStrength(primary, UCOL_PRIMARY);
+    const auto order = [&](char a, char b) {
+        UErrorCode compareStatus = U_ZERO_ERROR;
+        const UCollationResult r = ucol_strcollUTF8(primary, &a, 1, &b, 1, &compareStatus);
+        return U_SUCCESS(compareStatus) ? r : UCOL_EQUAL;
+    };
+    std::sort(letters, letters + 26, [&](char a, char b) { return order(a, b) == UCOL_LESS; });
+    bool distinct = true;
+    for (int i = 0; i + 1 < 26; ++i) {
+        distinct = distinct && order(letters[i], letters[i + 1]) == UCOL_LESS;
+    }
+    ucol_close(primary);
+    if (!distinct) {
+        return;
+    }
+    for (int i = 0; i < 26; ++i) {
+        rankOf_[letters[i] - 'a'] = static_cast<unsigned char>(i + 1);
+    }
+    letterRanks_ = true;
 }
 
 IcuCollator::~IcuCollator() {
@@ -112,6 +176,20 @@ int IcuCollator::Compare(std::string_view a, std::string_view b) const {
 }
 
 void IcuCollator::AppendSortKey(std::string_view word, std::string& key) const {
+    if (letterRanks_) {
+        const std::size_t at = key.size();
+        key.resize(at + word.size());
+        bool letters = true;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(word[i]) | 0x20;
+            letters = letters && c >= 'a' && c <= 'z';
+            key[at + i] = static_cast<char>(letters ? rankOf_[c - 'a'] : 0);
+        }
+        if (letters) {
+            return;
+        }
+        key.resize(at);  // not a word: ICU's key, below
+    }
     loweredA_.clear();
     AppendLowered(word, loweredA_);
     ToUChars(loweredA_, chars_);

@@ -20,17 +20,28 @@ class IcuCollator final : public Collator {
     IcuCollator& operator=(const IcuCollator&) = delete;
 
     int Compare(std::string_view a, std::string_view b) const override;
+    // For a word of ASCII letters under a locale whose letters a to z are
+    // single, distinct collation elements with no contractions among them (the
+    // root order, English, German and most others), the key is each letter's
+    // rank in the locale's alphabet: the same order as ICU's keys, made
+    // without them. Other locales (Czech "ch", Danish "aa", Lithuanian "y")
+    // get ICU's keys.
     void AppendSortKey(std::string_view word, std::string& key) const override;
     std::string LocaleName() const override { return locale_; }
     std::unique_ptr<Collator> Clone() const override;
 
   private:
     IcuCollator(UCollator* collator, std::string locale)
-        : collator_(collator), locale_(std::move(locale)) {}
+        : collator_(collator), locale_(std::move(locale)) {
+        RankLetters();
+    }
+    void RankLetters();
     void ToUChars(std::string_view lowered, std::u16string& out) const;
 
     UCollator* collator_ = nullptr;
     std::string locale_;
+    bool letterRanks_ = false;       // keys are letter ranks (see AppendSortKey)
+    unsigned char rankOf_[26] = {};  // 1 to 26, by the locale's order of a to z
     // Scratch space reused across calls; a collator serves one thread.
     mutable std::string loweredA_, loweredB_;
     mutable std::u16string chars_;

@@ -8,7 +8,12 @@
 #include <string>
 
 #include "collator.h"
+#ifdef _WIN32
+#include "system_error.h"
+#include "win_collator.h"
+#else
 #include "icu_collator.h"
+#endif
 
 namespace orvel {
 namespace {
@@ -51,6 +56,47 @@ INSTANTIATE_TEST_SUITE_P(
             "OtherCategoriesDoNotCount", {{"LC_CTYPE", "cs_CZ"}, {"LC_MESSAGES", "fr"}}, "C"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#ifdef _WIN32
+TEST(WindowsLocaleFor, TurnsEnvironmentNamesIntoWindowsNames) {
+    const std::pair<const char*, const wchar_t*> cases[] = {
+        {"C", L""},
+        {"POSIX", L""},
+        {"C.UTF-8", L""},
+        {"", L""},
+        {"en_US.UTF-8", L"en-US"},
+        {"cs_CZ", L"cs-CZ"},
+        {"cs-CZ", L"cs-CZ"},
+        {"de_DE.ISO-8859-1", L"de-DE"},
+        {"sr_RS@latin", L"sr-Latn-RS"},
+    };
+    for (const auto& [name, windowsName] : cases) {
+        EXPECT_EQ(WindowsLocaleFor(name), windowsName) << name;
+    }
+}
+
+// A failing call is the system error with the system's code and message.
+TEST(WindowsCollation, AFailingCallIsASystemErrorWithTheSystemsMessage) {
+    const WinCollator unknown(L"no-such-locale-at-all");
+    try {
+        unknown.Compare("abc", "abd");
+        FAIL() << "no failure";
+    } catch (const SystemError& e) {
+        EXPECT_EQ(e.code(), 87);  // ERROR_INVALID_PARAMETER
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("System error, (OS Code 87):\r\n", 0), 0u) << message;
+        EXPECT_GT(message.size(), std::string("System error, (OS Code 87):\r\n").size());
+    }
+    std::string key;
+    EXPECT_THROW(unknown.AppendSortKey("abc", key), SystemError);
+    EXPECT_EQ(key, "");
+}
+
+TEST(WindowsCollation, ReportsTheLocaleInUse) {
+    EXPECT_EQ(MakeCollator("C")->LocaleName(), "root");
+    EXPECT_EQ(MakeCollator("cs_CZ.UTF-8")->LocaleName(), "cs-CZ");
+    EXPECT_EQ(MakeCollator("xx_YY")->LocaleName(), "root");
+}
+#else
 TEST(IcuLocaleFor, TurnsEnvironmentNamesIntoIcuIds) {
     const std::pair<const char*, const char*> cases[] = {
         {"C", "root"}, {"POSIX", "root"},        {"C.UTF-8", "root"}, {"C.utf8", "root"},
@@ -60,6 +106,7 @@ TEST(IcuLocaleFor, TurnsEnvironmentNamesIntoIcuIds) {
         EXPECT_EQ(IcuLocaleFor(name), id) << name;
     }
 }
+#endif
 
 int Sign(int v) {
     return (v > 0) - (v < 0);
@@ -145,12 +192,14 @@ TEST(Collation, SamenessIsTheSameLettersCaseIgnoredInEveryLocale) {
     }
 }
 
+#ifndef _WIN32
 TEST(Collation, ReportsTheLocaleInUse) {
     EXPECT_EQ(MakeCollator("C")->LocaleName(), "root");
     EXPECT_EQ(MakeCollator("cs_CZ.UTF-8")->LocaleName(), "cs");
     // A locale without collation data of its own follows the root order.
     EXPECT_EQ(Sign(MakeCollator("xx_YY")->Compare("Abc", "abd")), -1);
 }
+#endif
 
 }  // namespace
 }  // namespace orvel

@@ -1,7 +1,9 @@
 // From bytes to a pane's text and lines.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unicode/ustring.h>
+#endif
 
 #include <random>
 #include <string>
@@ -67,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Bytes, DecodeTable, ::testing::ValuesIn(kDecodeCases),
 // ICU's own converter substitutes each maximal ill-formed subpart once, the
 // same rule; it differs only in keeping a mark for an incomplete tail.
 TEST(DecodeUtf8, AgreesWithIcuOnRandomBytes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "ICU, the reference converter, is not part of the Windows build";
+#else
     std::mt19937 rng(5);
     const unsigned char interesting[] = {0x41, 0x20, 0x80, 0xBF, 0xC2, 0xC3, 0xDF, 0xE0, 0xE2,
                                          0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xA0, 0x9F, 0x8F, 0x90};
@@ -94,6 +99,7 @@ TEST(DecodeUtf8, AgreesWithIcuOnRandomBytes) {
         back.resize(static_cast<std::size_t>(backLength));
         ASSERT_EQ(DecodeUtf8(bytes), back) << ::testing::PrintToString(bytes);
     }
+#endif
 }
 
 struct LineCase {

@@ -1,9 +1,13 @@
 // Reading and replacing files on a real disk, with every failure the user can
 // meet and what is left on disk afterwards.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 
@@ -18,11 +22,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+long ProcessId() {
+#ifdef _WIN32
+    return static_cast<long>(::GetCurrentProcessId());
+#else
+    return static_cast<long>(::getpid());
+#endif
+}
+
+// Every file read-only: a mode without write bits, or the read-only attribute.
+void MakeReadOnly(const std::string& path) {
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
 class TextFile : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("orvel-textfile-" + std::to_string(::getpid()) + "-" +
+               ("orvel-textfile-" + std::to_string(ProcessId()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -30,6 +47,10 @@ class TextFile : public ::testing::Test {
     void TearDown() override {
         std::error_code ignored;
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        // A read-only file cannot be removed on Windows: make everything writable.
+        for (const auto& entry : fs::directory_iterator(dir_, ignored)) {
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        }
         fs::remove_all(dir_, ignored);
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -72,12 +93,14 @@ TEST_F(TextFile, OpenFailuresNameTheFile) {
               "Unable to open file \"" + Path("missing.txt") + "\"");
     EXPECT_EQ(MessageOf([&] { ReadWholeFile(dir_.string()); }),
               "Unable to open file \"" + dir_.string() + "\"");
+#ifndef _WIN32
     if (::geteuid() != 0) {  // root reads whatever the mode says
         Write(Path("secret.txt"), "x");
         ::chmod(Path("secret.txt").c_str(), 0);
         EXPECT_EQ(MessageOf([&] { ReadWholeFile(Path("secret.txt")); }),
                   "Unable to open file \"" + Path("secret.txt") + "\"");
     }
+#endif
 }
 
 TEST_F(TextFile, ReplacesContentAndLeavesNoTemporaryFile) {
@@ -85,16 +108,29 @@ TEST_F(TextFile, ReplacesContentAndLeavesNoTemporaryFile) {
     WriteFileReplacing(target, "new\r\n");
     EXPECT_EQ(Read(target), "new\r\n");
     Write(target, "a much longer old content\r\n");
+#ifdef _WIN32
+    ::SetFileAttributesW(fs::path(target).c_str(), FILE_ATTRIBUTE_HIDDEN);
+#else
     ::chmod(target.c_str(), 0640);
+#endif
     WriteFileReplacing(target, "");
     EXPECT_EQ(Read(target), "");
+#ifdef _WIN32
+    EXPECT_EQ(::GetFileAttributesW(fs::path(target).c_str()) & FILE_ATTRIBUTE_HIDDEN,
+              DWORD{FILE_ATTRIBUTE_HIDDEN})
+        << "the file keeps its attributes";
+#else
     struct stat info {};
     ::stat(target.c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0640u) << "the file keeps its mode";
+#endif
     EXPECT_EQ(EntriesInDir(), 1u);
 }
 
 TEST_F(TextFile, WritingThroughALinkReplacesItsTarget) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a symbolic link takes a privilege on Windows";
+#endif
     Write(Path("real.txt"), "old");
     fs::create_symlink(Path("real.txt"), Path("link.txt"));
     WriteFileReplacing(Path("link.txt"), "new");
@@ -112,20 +148,33 @@ TEST_F(TextFile, CreateFailuresLeaveTheOldContent) {
 
     const std::string readOnly = Path("readonly.txt");
     Write(readOnly, "keep me");
-    ::chmod(readOnly.c_str(), 0444);
+    MakeReadOnly(readOnly);
     EXPECT_EQ(MessageOf([&] { WriteFileReplacing(readOnly, "x"); }),
               "Unable to create file \"" + readOnly + "\"");
     EXPECT_EQ(Read(readOnly), "keep me");
     EXPECT_EQ(EntriesInDir(), 1u);
 }
 
+#ifdef _WIN32
+TEST_F(TextFile, ADeviceIsWrittenAndNeverRenamedOver) {
+    WriteFileReplacing(Path("NUL"), "bytes");  // NUL in any folder is the device
+    EXPECT_EQ(EntriesInDir(), 0u);
+}
+#endif
+
 TEST_F(TextFile, AFullDiskIsAStreamWriteError) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that is always full";
+#endif
     EXPECT_EQ(MessageOf([&] { WriteFileReplacing("/dev/full", "bytes"); }), "Stream write error");
     EXPECT_TRUE(fs::is_character_file("/dev/full")) << "a device is never renamed over";
 }
 
 // A file size limit makes a write fail part way as a full disk does.
 TEST_F(TextFile, AWriteThatFailsPartWayKeepsTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file size limit to make a write fail";
+#else
     const std::string target = Path("list.txt");
     Write(target, "old list\r\n");
     rlimit saved{};
@@ -141,6 +190,7 @@ TEST_F(TextFile, AWriteThatFailsPartWayKeepsTheOldFile) {
     EXPECT_EQ(message, "Stream write error");
     EXPECT_EQ(Read(target), "old list\r\n");
     EXPECT_EQ(EntriesInDir(), 1u) << "the temporary file is gone";
+#endif
 }
 
 }  // namespace

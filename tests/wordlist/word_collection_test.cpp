@@ -182,7 +182,8 @@ TEST_P(Differential, EngineMatchesThePlainAlgorithm) {
 
 INSTANTIATE_TEST_SUITE_P(Locales, Differential,
                          ::testing::Values("C", "en_US.UTF-8", "cs_CZ.UTF-8", "hu_HU.UTF-8",
-                                           "cy_GB.UTF-8", "da_DK.UTF-8", "lt_LT.UTF-8"),
+                                           "cy_GB.UTF-8", "da_DK.UTF-8", "lt_LT.UTF-8",
+                                           "et_EE.UTF-8", "sv_SE.UTF-8", "tr_TR.UTF-8"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name) {

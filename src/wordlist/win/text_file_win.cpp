@@ -156,8 +156,9 @@ void WriteFileReplacing(const std::string& name, std::string_view bytes) {
     }
     if (exists) {
         // A device (NUL, a pipe) cannot be renamed over: write to it as it is.
-        Handle probe(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, 0, nullptr));
+        Handle probe(::CreateFileW(target.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                   nullptr));
         if (!probe.valid()) {
             throw FileError(UnableToCreateMessage(name));
         }

@@ -21,8 +21,9 @@ bool IsAscii(std::string_view s) {
 
 std::wstring WindowsLocaleFor(std::string_view name) {
     std::string base(name.substr(0, std::min(name.find('@'), name.size())));
-    const std::string modifier =
-        name.find('@') == std::string_view::npos ? "" : std::string(name.substr(name.find('@') + 1));
+    const std::string modifier = name.find('@') == std::string_view::npos
+                                     ? ""
+                                     : std::string(name.substr(name.find('@') + 1));
     // The codeset says how text is stored, not how it sorts.
     base.resize(std::min(base.find('.'), base.size()));
     if (base.empty() || base == "C" || base == "POSIX") {
