@@ -1,11 +1,17 @@
 // orvelwords-cli as a script uses it: the real program, real files, exit
 // statuses and what is left on disk after each failure.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+
+#include "windows_text.h"
+#else
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -16,12 +22,118 @@
 #include "reference_word_list.h"
 #include "text_decoding.h"
 
-extern char** environ;
-
 namespace orvel {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+const std::string kNoInput = "NUL";
+
+long ProcessId() {
+    return static_cast<long>(::GetCurrentProcessId());
+}
+
+// One argument quoted the way the C runtime splits a command line.
+void AppendQuoted(std::wstring& line, const std::wstring& arg) {
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(2 * backslashes, L'\\');
+    line += L'"';
+}
+
+// Runs program with args, its standard streams on the three files; its exit
+// status. A program started here has this user's locale whatever its
+// environment, so locale is not passed on (see FollowsTheCollationLocale).
+int RunProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::string& in, const std::string& out, const std::string& err,
+               const std::string& /*locale*/) {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const auto open = [&](const std::string& name, DWORD access, DWORD disposition) {
+        return ::CreateFileW(win::WideFromUtf8(name).c_str(), access,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, disposition,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = open(in, GENERIC_READ, OPEN_EXISTING);
+    startup.hStdOutput = open(out, GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdError = open(err, GENERIC_WRITE, CREATE_ALWAYS);
+    std::wstring commandLine;
+    AppendQuoted(commandLine, win::WideFromUtf8(program));
+    for (const std::string& arg : args) {
+        commandLine += L' ';
+        AppendQuoted(commandLine, win::WideFromUtf8(arg));
+    }
+    PROCESS_INFORMATION process{};
+    int status = -1;
+    if (::CreateProcessW(win::WideFromUtf8(program).c_str(), commandLine.data(), nullptr, nullptr,
+                         TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        ::GetExitCodeProcess(process.hProcess, &code);
+        status = static_cast<int>(code);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+        if (handle != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle);
+        }
+    }
+    return status;
+}
+#else
+const std::string kNoInput = "/dev/null";
+
+long ProcessId() {
+    return static_cast<long>(::getpid());
+}
+
+// Runs program with args, its standard streams on the three files, with only
+// the collation locale and PATH in its environment; its exit status.
+int RunProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::string& in, const std::string& out, const std::string& err,
+               const std::string& locale) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> argStrings = {program};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = {"LC_ALL=" + locale, "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int wait = 0;
+        ::waitpid(pid, &wait, 0);
+        status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return status;
+}
+#endif
 
 struct Outcome {
     int status = -1;
@@ -33,7 +145,7 @@ class Cli : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("orvel-cli-" + std::to_string(::getpid()) + "-" +
+               ("orvel-cli-" + std::to_string(ProcessId()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -51,38 +163,12 @@ class Cli : public ::testing::Test {
 
     // Runs the tool with the arguments, standard input from stdinFile, in the
     // given collation locale.
-    Outcome Run(const std::vector<std::string>& args, const std::string& stdinFile = "/dev/null",
+    Outcome Run(const std::vector<std::string>& args, const std::string& stdinFile = kNoInput,
                 const std::string& locale = "C") {
         const std::string outFile = Path(".stdout");
         const std::string errFile = Path(".stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, stdinFile.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        std::vector<std::string> argStrings = {ORVELWORDS_CLI};
-        argStrings.insert(argStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argStrings) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<std::string> envStrings = {"LC_ALL=" + locale, "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (std::string& e : envStrings) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        pid_t pid = 0;
         Outcome outcome;
-        if (posix_spawn(&pid, ORVELWORDS_CLI, &actions, nullptr, argv.data(), envp.data()) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        outcome.status = RunProgram(ORVELWORDS_CLI, args, stdinFile, outFile, errFile, locale);
         outcome.out = Read(outFile);
         outcome.err = Read(errFile);
         fs::remove(outFile);
@@ -129,17 +215,26 @@ TEST_F(Cli, EmptyInputGivesAnEmptyList) {
 }
 
 TEST_F(Cli, FollowsTheCollationLocale) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a program started here has this user's locale whatever its environment; "
+                    "tests/win runs the tool under each locale";
+#endif
     Write(Path("in.txt"), "hrad chata Hrad CHATA cHATA\n");
-    EXPECT_EQ(Run({Path("in.txt")}, "/dev/null", "en_US.UTF-8").out,
+    EXPECT_EQ(Run({Path("in.txt")}, kNoInput, "en_US.UTF-8").out,
               "CHATA\r\nHrad\r\nchata\r\nhrad\r\n");
-    EXPECT_EQ(Run({Path("in.txt")}, "/dev/null", "cs_CZ.UTF-8").out,
+    EXPECT_EQ(Run({Path("in.txt")}, kNoInput, "cs_CZ.UTF-8").out,
               "Hrad\r\nCHATA\r\nhrad\r\nchata\r\n");
 }
 
 // The tool against the plain algorithm over the decoded lines, on random files
 // with bad UTF-8, zero bytes and every kind of line break.
 TEST_F(Cli, MatchesThePlainAlgorithmOnRandomFiles) {
+#ifdef _WIN32
+    // The tool has the user's locale, the same as this test's.
+    const std::unique_ptr<Collator> collator = MakeUserCollator();
+#else
     const std::unique_ptr<Collator> collator = MakeCollator("en_US.UTF-8");
+#endif
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
         testing::RandomText random(seed);
         std::string file = random.File(300);
@@ -149,7 +244,7 @@ TEST_F(Cli, MatchesThePlainAlgorithmOnRandomFiles) {
         Write(Path("in.txt"), file);
         const testing::ReferenceCollection reference =
             testing::ReferenceRun(SplitLines(DecodeText(file)), *collator);
-        const Outcome r = Run({"--summary", Path("in.txt")}, "/dev/null", "en_US.UTF-8");
+        const Outcome r = Run({"--summary", Path("in.txt")}, kNoInput, "en_US.UTF-8");
         ASSERT_EQ(r.status, 0);
         ASSERT_EQ(r.out, reference.ListText()) << "seed " << seed;
         const std::size_t unique =
@@ -215,6 +310,12 @@ class CliFailures : public Cli, public ::testing::WithParamInterface<FailureCase
 };
 
 TEST_P(CliFailures, ReportsAndKeepsTheOldOutput) {
+#ifdef _WIN32
+    const std::string name = GetParam().name;
+    if (name == "ReadFailsAfterTheOpen" || name == "FullDisk") {
+        GTEST_SKIP() << "needs /proc or /dev/full (LockedInputCannotBeRead is the Windows case)";
+    }
+#endif
     Write(Path("in.txt"), "word\n");
     Write(Path("old.txt"), "old list\r\n");
     std::vector<std::string> args;
@@ -284,6 +385,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, UnreadableInputIsReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << "file modes are POSIX; ReadOnlyOutputIsKept is the Windows case";
+#else
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root reads files whatever their mode";
     }
@@ -292,9 +396,13 @@ TEST_F(Cli, UnreadableInputIsReported) {
     const Outcome r = Run({Path("secret.txt")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Unable to open file \"" + Path("secret.txt") + "\"\n");
+#endif
 }
 
 TEST_F(Cli, StandardOutputOnAFullDiskFails) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that is always full";
+#else
     Write(Path("in.txt"), "word\n");
     // Standard output itself on /dev/full: run through a shell redirection.
     const std::string command =
@@ -302,7 +410,41 @@ TEST_F(Cli, StandardOutputOnAFullDiskFails) {
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(Read(Path("err.txt")), "Stream write error\n");
+#endif
 }
+
+#ifdef _WIN32
+// What the modes and devices above check, the Windows way: a file that another
+// program holds locked opens but cannot be read, and a read-only file is not
+// replaced.
+TEST_F(Cli, LockedInputCannotBeRead) {
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+        GTEST_SKIP() << "wine does not hold reads to another program's lock";
+    }
+    Write(Path("in.txt"), "word\n");
+    HANDLE file = ::CreateFileW(win::WideFromUtf8(Path("in.txt")).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    ASSERT_TRUE(::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+    const Outcome r = Run({Path("in.txt")});
+    ::UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+    ::CloseHandle(file);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Unable to read file \"" + Path("in.txt") + "\"\n");
+}
+
+TEST_F(Cli, ReadOnlyOutputIsKept) {
+    Write(Path("in.txt"), "word\n");
+    Write(Path("list.txt"), "old list\r\n");
+    fs::permissions(Path("list.txt"), fs::perms::owner_read);
+    const Outcome r = Run({"-o", Path("list.txt"), Path("in.txt")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Unable to create file \"" + Path("list.txt") + "\"\n");
+    EXPECT_EQ(Read(Path("list.txt")), "old list\r\n");
+    fs::permissions(Path("list.txt"), fs::perms::owner_write, fs::perm_options::add);
+}
+#endif
 
 TEST_F(Cli, OutputReplacesAnExistingFileWhole) {
     Write(Path("in.txt"), kExample);
