@@ -292,80 +292,48 @@ void MakeSortKeys(const Collator& collator, std::span<const std::string_view> wo
     }
 }
 
-// A word to sort, with the first eight bytes of its key as one number (the
-// first byte highest, zero-padded): most comparisons end there, without
-// reaching the key's bytes elsewhere in memory.
-struct SortItem {
-    std::uint64_t prefix;
-    WordSet::KeyedWord word;
-};
-
-SortItem ToSortItem(const WordSet::KeyedWord& word) {
-    std::uint64_t prefix = 0;
-    const std::size_t n = std::min<std::size_t>(word.key.size(), 8);
-    for (std::size_t i = 0; i < n; ++i) {
-        prefix |= std::uint64_t{static_cast<unsigned char>(word.key[i])} << (56 - 8 * i);
-    }
-    return {prefix, word};
-}
-
-// Different prefixes order the keys as their bytes do; equal ones (which
-// zero-padding can make of different keys) are settled by the whole keys.
-bool ItemLess(const SortItem& a, const SortItem& b) {
-    if (a.prefix != b.prefix) {
-        return a.prefix < b.prefix;
-    }
-    return CompareSortKeys(a.word.key, b.word.key) < 0;
+bool KeyLess(const WordSet::KeyedWord& a, const WordSet::KeyedWord& b) {
+    return CompareSortKeys(a.key, b.key) < 0;
 }
 
 // Sorts by key; a large batch is sorted in pieces on several threads, which
 // are then merged pairwise, also in parallel.
 void SortByKey(std::vector<WordSet::KeyedWord>& keyed) {
-    std::vector<SortItem> items;
-    items.reserve(keyed.size());
-    for (const WordSet::KeyedWord& word : keyed) {
-        items.push_back(ToSortItem(word));
-    }
     constexpr std::size_t WordsPerThread = 65536;
-    const std::size_t pieces = std::min<std::size_t>(
-        std::max(1u, std::thread::hardware_concurrency()), items.size() / WordsPerThread);
+    std::size_t pieces = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                               keyed.size() / WordsPerThread);
     if (pieces <= 1) {
-        std::sort(items.begin(), items.end(), ItemLess);
-    } else {
-        std::vector<std::size_t> bounds;
-        for (std::size_t p = 0; p <= pieces; ++p) {
-            bounds.push_back(items.size() * p / pieces);
-        }
-        const auto at = [&](std::size_t index) {
-            return items.begin() + static_cast<std::ptrdiff_t>(index);
-        };
-        {
-            std::vector<std::jthread> workers;
-            for (std::size_t p = 0; p < pieces; ++p) {
-                workers.emplace_back(
-                    [&, p] { std::sort(at(bounds[p]), at(bounds[p + 1]), ItemLess); });
-            }
-        }
-        while (bounds.size() > 2) {
-            std::vector<std::size_t> merged;
-            std::vector<std::jthread> workers;
-            for (std::size_t p = 0; p + 2 < bounds.size(); p += 2) {
-                workers.emplace_back([&, p] {
-                    std::inplace_merge(at(bounds[p]), at(bounds[p + 1]), at(bounds[p + 2]),
-                                       ItemLess);
-                });
-                merged.push_back(bounds[p]);
-            }
-            if (bounds.size() % 2 == 0) {
-                merged.push_back(bounds[bounds.size() - 2]);  // an odd piece waits a round
-            }
-            merged.push_back(bounds.back());
-            workers.clear();  // joins
-            bounds = std::move(merged);
+        std::sort(keyed.begin(), keyed.end(), KeyLess);
+        return;
+    }
+    std::vector<std::size_t> bounds;
+    for (std::size_t p = 0; p <= pieces; ++p) {
+        bounds.push_back(keyed.size() * p / pieces);
+    }
+    const auto at = [&](std::size_t index) {
+        return keyed.begin() + static_cast<std::ptrdiff_t>(index);
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t p = 0; p < pieces; ++p) {
+            workers.emplace_back([&, p] { std::sort(at(bounds[p]), at(bounds[p + 1]), KeyLess); });
         }
     }
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        keyed[i] = items[i].word;
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> merged;
+        std::vector<std::jthread> workers;
+        for (std::size_t p = 0; p + 2 < bounds.size(); p += 2) {
+            workers.emplace_back([&, p] {
+                std::inplace_merge(at(bounds[p]), at(bounds[p + 1]), at(bounds[p + 2]), KeyLess);
+            });
+            merged.push_back(bounds[p]);
+        }
+        if (bounds.size() % 2 == 0) {
+            merged.push_back(bounds[bounds.size() - 2]);  // an odd piece waits a round
+        }
+        merged.push_back(bounds.back());
+        workers.clear();  // joins
+        bounds = std::move(merged);
     }
 }
 

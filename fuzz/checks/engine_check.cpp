@@ -1,0 +1,123 @@
+// Engine differential: the engine's list and count against the plain
+// algorithm, byte for byte, along every path words take into a collection.
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collator.h"
+#include "fuzz_checks.h"
+#include "reference_word_list.h"
+#include "word_collection.h"
+#include "word_extraction.h"
+#include "word_list_builder.h"
+
+namespace orvel::fuzz {
+namespace {
+
+// Locales whose orders differ for ASCII letters (cs: "ch" after "h"; sv: "w"
+// and "v" close together) besides the common one and the root order.
+const Collator& CollatorNumber(unsigned n) {
+    static const std::array<std::unique_ptr<Collator>, 4> collators = {
+        MakeCollator("en_US.UTF-8"), MakeCollator("C"), MakeCollator("cs_CZ.UTF-8"),
+        MakeCollator("sv_SE.UTF-8")};
+    return *collators[n % collators.size()];
+}
+
+std::vector<std::string> SplitAt(std::string_view text, std::string_view breaks) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (breaks.find(text[i]) != std::string_view::npos) {
+            lines.emplace_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+void ExpectSameList(std::string_view path, const testing::ReferenceCollection& expected,
+                    const WordCollection& actual) {
+    ExpectEqual(std::string(path) + ": list text", expected.ListText(), actual.ListText());
+    ExpectEqual(std::string(path) + ": word count", std::to_string(expected.RawWords()),
+                std::to_string(actual.RawWords()));
+}
+
+// A small generator for piece sizes, so that one input always cuts the same way.
+struct Pieces {
+    std::uint32_t state;
+    std::size_t Next(std::size_t max) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % (max + 1);
+    }
+};
+
+}  // namespace
+
+void CheckEngine(Input data) {
+    if (data.empty()) {
+        return;
+    }
+    const unsigned control = data[0];
+    const std::string_view text(reinterpret_cast<const char*>(data.data()) + 1, data.size() - 1);
+    const Collator& collator = CollatorNumber(control & 3);
+
+    // Lines cut at LF only: the token form sees CR and NUL as blanks like any other.
+    {
+        const std::vector<std::string> lines = SplitAt(text, "\n");
+        const testing::ReferenceCollection expected = testing::ReferenceRun(lines, collator);
+        WordCollection collection(collator);
+        TokenList ThisLine;
+        for (const std::string& line : lines) {
+            ExtractLineWords(line, ThisLine,
+                             [&](std::string_view w) { collection.CollectWord(w); });
+        }
+        ExpectSameList("ExtractLineWords into WordCollection", expected, collection);
+    }
+
+    // The scanners take runs of lines that end at CR or LF.
+    const std::vector<std::string> lines = SplitAt(text, "\r\n");
+    const testing::ReferenceCollection expected = testing::ReferenceRun(lines, collator);
+    {
+        WordCollection perLine(collator);
+        WordCollection whole(collator);
+        WordScanner scanner;
+        for (const std::string& line : lines) {
+            scanner.Scan(line, [&](std::string_view w) { perLine.CollectWord(w); });
+        }
+        scanner.Scan(text, [&](std::string_view w) { whole.CollectWord(w); });
+        ExpectSameList("WordScanner line by line", expected, perLine);
+        ExpectSameList("WordScanner over the whole text", expected, whole);
+    }
+
+    // The builder reads up to the first zero byte, in pieces of any size,
+    // either fed or read into its own buffer.
+    {
+        const std::string_view beforeZero = text.substr(0, text.find('\0'));
+        const testing::ReferenceCollection expectedBuilt =
+            testing::ReferenceRun(SplitAt(beforeZero, "\r\n"), collator);
+        Pieces pieces{control * 2654435761u + static_cast<std::uint32_t>(text.size())};
+        const std::size_t maxPiece = (control & 4) ? 3 : 64;
+        WordCollection fed(collator);
+        WordCollection read(collator);
+        WordListBuilder feeder(fed);
+        WordListBuilder reader(read);
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t n = std::min(text.size() - at, pieces.Next(maxPiece));
+            feeder.Feed(text.substr(at, n));
+            const std::span<char> space = reader.ReadSpace(n);
+            Expect(space.size() >= n, "ReadSpace gives at least the room asked for");
+            std::copy_n(text.data() + at, n, space.data());
+            reader.Commit(n);
+            at += n;
+        }
+        feeder.EndInput();
+        reader.EndInput();
+        ExpectSameList("WordListBuilder fed in pieces", expectedBuilt, fed);
+        ExpectSameList("WordListBuilder read in pieces", expectedBuilt, read);
+    }
+}
+
+}  // namespace orvel::fuzz
