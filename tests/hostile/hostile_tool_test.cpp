@@ -1,0 +1,175 @@
+// orvelwords-cli on hostile files: each gives the right list and count, read
+// as a file and through standard input, with one job and several; a failing
+// run leaves an existing target file as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "hostile_files.h"
+
+extern char** environ;
+
+namespace orvel::hostile {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class HostileTool : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = new fs::path(fs::temp_directory_path() /
+                               ("orvel-hostile-tool-" + std::to_string(::getpid())));
+        fs::create_directories(*folder_);
+        files_ = new std::vector<HostileFile>(MakeHostileFiles(*folder_, Sizes{}));
+        takesJobs_ = Run({"--help"}).out.find("--jobs") != std::string::npos;
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*folder_);
+        delete files_;
+        delete folder_;
+    }
+
+    static Outcome Run(const std::vector<std::string>& args,
+                       const std::string& stdinFile = "/dev/null") {
+        const std::string outFile = (*folder_ / ".stdout").string();
+        const std::string errFile = (*folder_ / ".stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, stdinFile.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::vector<std::string> argStrings{ORVELWORDS_CLI};
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argStrings) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        Outcome outcome;
+        if (posix_spawn(&pid, ORVELWORDS_CLI, &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        outcome.out = Read(outFile);
+        outcome.err = Read(errFile);
+        return outcome;
+    }
+
+    static fs::path* folder_;
+    static std::vector<HostileFile>* files_;
+    static bool takesJobs_;
+};
+
+fs::path* HostileTool::folder_ = nullptr;
+std::vector<HostileFile>* HostileTool::files_ = nullptr;
+bool HostileTool::takesJobs_ = false;
+
+TEST_F(HostileTool, EveryFileGivesItsListAndCount) {
+    std::vector<std::vector<std::string>> jobOptions{{}};
+    if (takesJobs_) {
+        jobOptions = {{"--jobs", "1"}, {"--jobs", "4"}};
+    }
+    for (const HostileFile& file : *files_) {
+        for (const auto& jobs : jobOptions) {
+            for (const bool viaStdin : {false, true}) {
+                SCOPED_TRACE(file.name + (viaStdin ? ", standard input" : ", as a file") +
+                             (jobs.empty() ? "" : ", --jobs " + jobs[1]));
+                std::vector<std::string> args = jobs;
+                args.push_back("--summary");
+                if (!viaStdin) {
+                    args.push_back(file.path.string());
+                }
+                const Outcome o = Run(args, viaStdin ? file.path.string() : "/dev/null");
+                EXPECT_EQ(o.status, 0) << o.err;
+                EXPECT_TRUE(o.out == file.expectedList)
+                    << "list of " << o.out.size() << " bytes, expected "
+                    << file.expectedList.size();
+                EXPECT_NE(o.err.find("words: " + std::to_string(file.expectedWords) + "\n"),
+                          std::string::npos)
+                    << o.err;
+            }
+        }
+    }
+}
+
+TEST_F(HostileTool, AwkwardPathsAreTakenAsTheyAre) {
+    const fs::path awkward = *folder_ / AwkwardFolderName;
+    const HostileFile& file = files_->back();
+    ASSERT_EQ(file.name, "awkward path");
+
+    const fs::path target = awkward / "words \"out\" ü.txt";
+    const Outcome written = Run({"-o", target.string(), file.path.string()});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(Read(target), file.expectedList);
+
+    const fs::path missing = awkward / "no such \"file\" é.txt";
+    const Outcome failed = Run({missing.string()});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "Unable to open file \"" + missing.string() + "\"\n");
+}
+
+// A run that fails, at whatever point, leaves the target as it was.
+TEST_F(HostileTool, AFailedRunLeavesTheTargetAsItWas) {
+    const fs::path target = *folder_ / "existing list.txt";
+    const std::string old = "Abel\r\nAND\r\n";
+    const fs::path binary = *folder_ / "binary.txt";
+    struct Case {
+        const char* name;
+        std::vector<std::string> inputs;
+    };
+    const std::vector<Case> cases = {
+        {"a missing input after a good one", {binary.string(), (*folder_ / "missing").string()}},
+        {"a folder as input", {binary.string(), folder_->string()}},
+        {"the target as its own input, then a missing one",
+         {target.string(), (*folder_ / "missing").string()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(target, std::ios::binary) << old;
+        std::vector<std::string> args{"-o", target.string()};
+        args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+        const Outcome o = Run(args);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.err.find("Unable to open file"), std::string::npos) << o.err;
+        EXPECT_EQ(Read(target), old);
+    }
+    // A read-only target is not replaced, not even by root.
+    std::ofstream(target, std::ios::binary) << old;
+    fs::permissions(target, fs::perms::owner_read);
+    const Outcome readOnly = Run({"-o", target.string(), binary.string()});
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readOnly.status, 1);
+    EXPECT_EQ(readOnly.err, "Unable to create file \"" + target.string() + "\"\n");
+    EXPECT_EQ(Read(target), old);
+    // No temporary file is left beside the target.
+    for (const fs::directory_entry& e : fs::directory_iterator(*folder_)) {
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+}  // namespace
+}  // namespace orvel::hostile
