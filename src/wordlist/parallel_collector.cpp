@@ -223,32 +223,13 @@ WordCollection ParallelCollector::Finish() {
     for (auto& worker : workers_) {
         parts.push_back(std::move(worker->collection));
     }
-    // Merge in pairs, the pairs of each round on threads of their own.
-    while (parts.size() > 1) {
-        std::vector<std::exception_ptr> failures(parts.size() / 2);
-        {
-            std::vector<std::jthread> merges;
-            for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-                merges.emplace_back([&, i] {
-                    try {
-                        parts[i]->Merge(std::move(*parts[i + 1]));
-                    } catch (...) {
-                        failures[i / 2] = std::current_exception();
-                    }
-                });
-            }
-        }
-        for (const std::exception_ptr& f : failures) {
-            if (f) {
-                std::rethrow_exception(f);
-            }
-        }
-        std::vector<std::unique_ptr<WordCollection>> merged;
-        for (std::size_t i = 0; i < parts.size(); i += 2) {
-            merged.push_back(std::move(parts[i]));
-        }
-        parts = std::move(merged);
+    // Every part of the word index merges on its own, so the merge runs on
+    // every worker's core at once.
+    std::vector<WordCollection*> others;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        others.push_back(parts[i].get());
     }
+    parts.front()->MergeAll(others, static_cast<unsigned>(workers_.size()));
     return std::move(*parts.front());
 }
 

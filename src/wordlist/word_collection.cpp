@@ -1,6 +1,7 @@
 #include "word_collection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -75,9 +76,9 @@ inline WordCollection::Fingerprint FingerprintOf(std::string_view word) {
 WordCollection::WordCollection(const Collator& collator)
     : collator_(&collator), upper_(collator), lower_(collator) {}
 
-void WordCollection::Group::Grow() {
+void WordCollection::Index::Grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
         if (slot.key != 0) {
@@ -96,19 +97,19 @@ void WordCollection::Group::Grow() {
 #define ORVEL_HOT_INLINE inline
 #endif
 
-ORVEL_HOT_INLINE void WordCollection::Group::Prefetch(std::uint64_t hash) const {
+ORVEL_HOT_INLINE void WordCollection::Index::Prefetch(std::uint64_t hash) const {
     if (!slots_.empty()) {
         __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
     }
 }
 
-inline std::uint64_t WordCollection::Group::TagOf(Fingerprint print, std::size_t length) {
+inline std::uint64_t WordCollection::Index::TagOf(Fingerprint print, std::size_t length) {
     return (print.hash & 0xFFFFFF0000000000ull) |
            (std::uint64_t{length < 255 ? length : 255} << 32);
 }
 
 // Runs for every word: kept inline in the loops that call it.
-ORVEL_HOT_INLINE std::size_t WordCollection::Group::Probe(std::string_view word, Fingerprint print,
+ORVEL_HOT_INLINE std::size_t WordCollection::Index::Probe(std::string_view word, Fingerprint print,
                                                           std::uint64_t tag, bool& found) {
     const std::size_t length = word.size();
     if ((entries_.size() + 1) * 4 > slots_.size() * 3) {
@@ -136,7 +137,7 @@ ORVEL_HOT_INLINE std::size_t WordCollection::Group::Probe(std::string_view word,
     return i;
 }
 
-ORVEL_HOT_INLINE void WordCollection::Group::Collect(std::string_view word, Fingerprint print,
+ORVEL_HOT_INLINE void WordCollection::Index::Collect(std::string_view word, Fingerprint print,
                                                      std::uint32_t piece, bool counting) {
     const std::uint64_t tag = TagOf(print, word.size());
     bool found = false;
@@ -149,7 +150,7 @@ ORVEL_HOT_INLINE void WordCollection::Group::Collect(std::string_view word, Fing
     // else the same word, met before: it never reaches the collator
 }
 
-void WordCollection::Group::Insert(std::string_view word, Fingerprint print, std::uint64_t tag,
+void WordCollection::Index::Insert(std::string_view word, Fingerprint print, std::uint64_t tag,
                                    std::size_t slot, std::uint32_t piece, std::int64_t count) {
     if (entries_.size() >= 0xFFFFFFFEu || word.size() > 0xFFFFFFFFu) {
         throw std::length_error("too many distinct words");
@@ -165,7 +166,7 @@ void WordCollection::Group::Insert(std::string_view word, Fingerprint print, std
     slots_[slot] = Slot{tag | entries_.size(), print.head};
 }
 
-void WordCollection::Group::Merge(Group&& other) {
+void WordCollection::Index::Merge(Index&& other) {
     for (const Entry& theirs : other.entries_) {
         const std::string_view spelling = theirs.spelling();
         std::uint64_t head = 0;
@@ -292,89 +293,182 @@ void MakeSortKeys(const Collator& collator, std::span<const std::string_view> wo
     }
 }
 
-bool KeyLess(const WordSet::KeyedWord& a, const WordSet::KeyedWord& b) {
-    return CompareSortKeys(a.key, b.key) < 0;
+// A word to sort, with the first eight bytes of its key as one number (the
+// first byte highest, zero-padded): most comparisons end there, without
+// reaching the key's bytes elsewhere in memory.
+struct SortItem {
+    std::uint64_t prefix;
+    WordSet::KeyedWord word;
+};
+
+SortItem ToSortItem(const WordSet::KeyedWord& word) {
+    std::uint64_t prefix = 0;
+    const std::size_t n = std::min<std::size_t>(word.key.size(), 8);
+    for (std::size_t i = 0; i < n; ++i) {
+        prefix |= std::uint64_t{static_cast<unsigned char>(word.key[i])} << (56 - 8 * i);
+    }
+    return {prefix, word};
+}
+
+// Different prefixes order the keys as their bytes do; equal ones (which
+// zero-padding can make of different keys) are settled by the whole keys.
+bool ItemLess(const SortItem& a, const SortItem& b) {
+    if (a.prefix != b.prefix) {
+        return a.prefix < b.prefix;
+    }
+    return CompareSortKeys(a.word.key, b.word.key) < 0;
 }
 
 // Sorts by key; a large batch is sorted in pieces on several threads, which
 // are then merged pairwise, also in parallel.
 void SortByKey(std::vector<WordSet::KeyedWord>& keyed) {
+    std::vector<SortItem> items;
+    items.reserve(keyed.size());
+    for (const WordSet::KeyedWord& word : keyed) {
+        items.push_back(ToSortItem(word));
+    }
     constexpr std::size_t WordsPerThread = 65536;
-    std::size_t pieces = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
-                                               keyed.size() / WordsPerThread);
+    const std::size_t pieces = std::min<std::size_t>(
+        std::max(1u, std::thread::hardware_concurrency()), items.size() / WordsPerThread);
     if (pieces <= 1) {
-        std::sort(keyed.begin(), keyed.end(), KeyLess);
-        return;
-    }
-    std::vector<std::size_t> bounds;
-    for (std::size_t p = 0; p <= pieces; ++p) {
-        bounds.push_back(keyed.size() * p / pieces);
-    }
-    const auto at = [&](std::size_t index) {
-        return keyed.begin() + static_cast<std::ptrdiff_t>(index);
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t p = 0; p < pieces; ++p) {
-            workers.emplace_back([&, p] { std::sort(at(bounds[p]), at(bounds[p + 1]), KeyLess); });
+        std::sort(items.begin(), items.end(), ItemLess);
+    } else {
+        std::vector<std::size_t> bounds;
+        for (std::size_t p = 0; p <= pieces; ++p) {
+            bounds.push_back(items.size() * p / pieces);
+        }
+        const auto at = [&](std::size_t index) {
+            return items.begin() + static_cast<std::ptrdiff_t>(index);
+        };
+        {
+            std::vector<std::jthread> workers;
+            for (std::size_t p = 0; p < pieces; ++p) {
+                workers.emplace_back(
+                    [&, p] { std::sort(at(bounds[p]), at(bounds[p + 1]), ItemLess); });
+            }
+        }
+        while (bounds.size() > 2) {
+            std::vector<std::size_t> merged;
+            std::vector<std::jthread> workers;
+            for (std::size_t p = 0; p + 2 < bounds.size(); p += 2) {
+                workers.emplace_back([&, p] {
+                    std::inplace_merge(at(bounds[p]), at(bounds[p + 1]), at(bounds[p + 2]),
+                                       ItemLess);
+                });
+                merged.push_back(bounds[p]);
+            }
+            if (bounds.size() % 2 == 0) {
+                merged.push_back(bounds[bounds.size() - 2]);  // an odd piece waits a round
+            }
+            merged.push_back(bounds.back());
+            workers.clear();  // joins
+            bounds = std::move(merged);
         }
     }
-    while (bounds.size() > 2) {
-        std::vector<std::size_t> merged;
-        std::vector<std::jthread> workers;
-        for (std::size_t p = 0; p + 2 < bounds.size(); p += 2) {
-            workers.emplace_back([&, p] {
-                std::inplace_merge(at(bounds[p]), at(bounds[p + 1]), at(bounds[p + 2]), KeyLess);
-            });
-            merged.push_back(bounds[p]);
-        }
-        if (bounds.size() % 2 == 0) {
-            merged.push_back(bounds[bounds.size() - 2]);  // an odd piece waits a round
-        }
-        merged.push_back(bounds.back());
-        workers.clear();  // joins
-        bounds = std::move(merged);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        keyed[i] = items[i].word;
     }
 }
 
 }  // namespace
 
 const WordSet& WordCollection::Group::Set(const Collator& collator) {
-    if (waitingFrom_ == entries_.size()) {
-        return set_;
-    }
-    const std::size_t waiting = entries_.size() - waitingFrom_;
     std::vector<std::string_view> words;
-    words.reserve(waiting);
-    for (std::size_t e = waitingFrom_; e < entries_.size(); ++e) {
-        words.push_back(entries_[e].spelling());
+    std::vector<std::uint32_t> tags;
+    for (std::size_t p = 0; p < parts_.size(); ++p) {
+        parts_[p].HandOutWaiting([&](std::string_view spelling, std::size_t entry) {
+            words.push_back(spelling);
+            tags.push_back(static_cast<std::uint32_t>(p << EntryBits | entry));
+        });
+    }
+    if (words.empty()) {
+        return set_;
     }
     std::string keys;
     std::vector<std::size_t> keyEnds;
-    keyEnds.reserve(waiting);
+    keyEnds.reserve(words.size());
     MakeSortKeys(collator, words, keys, keyEnds);
     std::vector<WordSet::KeyedWord> keyed;
-    keyed.reserve(waiting);
+    keyed.reserve(words.size());
     std::size_t begin = 0;
-    for (std::size_t k = 0; k < waiting; ++k) {
-        keyed.push_back({words[k], std::string_view(keys).substr(begin, keyEnds[k] - begin),
-                         static_cast<std::uint32_t>(waitingFrom_ + k)});
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        keyed.push_back(
+            {words[k], std::string_view(keys).substr(begin, keyEnds[k] - begin), tags[k]});
         begin = keyEnds[k];
     }
     SortByKey(keyed);
     set_.MergeSorted(keyed);
-    waitingFrom_ = entries_.size();
     return set_;
 }
 
+bool WordCollection::Group::Read() const {
+    return set_.Count() > 0 ||
+           std::any_of(parts_.begin(), parts_.end(), [](const Index& i) { return i.HandedOut(); });
+}
+
+void WordCollection::Group::MergePart(std::size_t p, std::span<Group* const> others) {
+    for (Group* other : others) {
+        parts_[p].Merge(std::move(other->parts_[p]));
+        other->parts_[p] = Index{};
+    }
+}
+
 void WordCollection::Merge(WordCollection&& other) {
-    if (upper_.Read() || lower_.Read() || other.upper_.Read() || other.lower_.Read()) {
+    WordCollection* const others[] = {&other};
+    MergeAll(others, 1);
+}
+
+void WordCollection::MergeAll(std::span<WordCollection* const> others, unsigned threads) {
+    bool read = upper_.Read() || lower_.Read();
+    for (const WordCollection* other : others) {
+        read = read || other->upper_.Read() || other->lower_.Read();
+    }
+    if (read) {
         throw std::logic_error("collections merge only before they are read");
     }
-    upper_.Merge(std::move(other.upper_));
-    lower_.Merge(std::move(other.lower_));
-    rawWords_ += other.rawWords_;
-    other.rawWords_ = 0;
+    std::vector<Group*> uppers, lowers;
+    for (WordCollection* other : others) {
+        uppers.push_back(&other->upper_);
+        lowers.push_back(&other->lower_);
+        rawWords_ += other->rawWords_;
+        other->rawWords_ = 0;
+    }
+    // Each part of each group is a task of its own: parts never share words.
+    const std::size_t tasks = 2 * upper_.Parts();
+    const auto run = [&](std::size_t task) {
+        if (task < upper_.Parts()) {
+            upper_.MergePart(task, uppers);
+        } else {
+            lower_.MergePart(task - upper_.Parts(), lowers);
+        }
+    };
+    if (threads <= 1) {
+        for (std::size_t t = 0; t < tasks; ++t) {
+            run(t);
+        }
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    std::vector<std::exception_ptr> failures(threads);
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned w = 0; w < threads; ++w) {
+            workers.emplace_back([&, w] {
+                try {
+                    for (std::size_t t; (t = next++) < tasks;) {
+                        run(t);
+                    }
+                } catch (...) {
+                    failures[w] = std::current_exception();
+                }
+            });
+        }
+    }
+    for (const std::exception_ptr& f : failures) {
+        if (f) {
+            std::rethrow_exception(f);
+        }
+    }
 }
 
 const WordSet& WordCollection::UpperWordList() const {

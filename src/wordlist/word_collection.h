@@ -56,6 +56,9 @@ class WordCollection {
     // text: for a word both hold, the spelling of the earlier piece stays.
     // Neither collection may have been read yet (its sets or its list text).
     void Merge(WordCollection&& other);
+    // Merges every one of others into this collection, on up to threads
+    // threads: the same as merging them one by one.
+    void MergeAll(std::span<WordCollection* const> others, unsigned threads);
 
     const WordSet& UpperWordList() const;
     const WordSet& WordList() const;
@@ -75,24 +78,30 @@ class WordCollection {
     };
 
   private:
-    // One group: its ordered set, the lowered form of every word it holds or
-    // has waiting, and the words still waiting for their place in the set.
-    class Group {
+    // The index of some of a group's words: the lowered form of every word
+    // it holds, which of them are not in the group's set yet, their counts
+    // and where they were first met.
+    class Index {
       public:
-        explicit Group(const Collator& collator) : set_(collator) {}
         void Collect(std::string_view word, Fingerprint print, std::uint32_t piece, bool counting);
         void Prefetch(std::uint64_t hash) const;
-        const WordSet& Set(const Collator& collator);
-        void Merge(Group&& other);
-        bool Read() const { return set_.Count() > 0 || waitingFrom_ > 0; }
+        void Merge(Index&& other);
         std::int64_t CountOf(std::uint32_t entry) const { return entries_[entry].count; }
+        // Calls add(spelling, entry) for each word not handed out before.
+        template <class Add>
+        void HandOutWaiting(Add&& add) {
+            for (; waitingFrom_ < entries_.size(); ++waitingFrom_) {
+                add(entries_[waitingFrom_].spelling(), waitingFrom_);
+            }
+        }
+        bool HandedOut() const { return waitingFrom_ > 0; }
 
       private:
-        // The index is open addressing over 16-byte slots, so that it stays in
-        // cache and a word of up to eight letters is found in its slot alone:
-        // a slot holds 24 bits of the hash, the length (capped at 255), the
-        // number of the entry plus one (zero marks a free slot), and the first
-        // eight lowered bytes. Entries hold the rest.
+        // Open addressing over 16-byte slots, so that it stays in cache and a
+        // word of up to eight letters is found in its slot alone: a slot holds
+        // 24 bits of the hash, the length (capped at 255), the number of the
+        // entry plus one (zero marks a free slot), and the first eight lowered
+        // bytes. Entries hold the rest.
         struct Slot {
             std::uint64_t key = 0;
             std::uint64_t head = 0;  // zero-padded
@@ -113,11 +122,36 @@ class WordCollection {
                     std::uint32_t piece, std::int64_t count);
         void Grow();
 
-        WordSet set_;
         std::vector<Slot> slots_;
         std::vector<Entry> entries_;   // every word, in the order first met
-        std::size_t waitingFrom_ = 0;  // entries from here on are not in set_ yet
+        std::size_t waitingFrom_ = 0;  // entries from here on are not in the set yet
         ByteArena storage_;            // lowered forms and spellings
+    };
+
+    // One group: its ordered set and its words' index, in parts chosen by the
+    // hash, so that collections merge part by part on several threads.
+    class Group {
+      public:
+        static constexpr unsigned PartBits = 5;
+        static constexpr unsigned EntryBits = 32 - PartBits;  // a tag: part, then entry
+
+        explicit Group(const Collator& collator) : set_(collator), parts_(1u << PartBits) {}
+        void Collect(std::string_view word, Fingerprint print, std::uint32_t piece, bool counting) {
+            parts_[print.hash >> (64 - PartBits)].Collect(word, print, piece, counting);
+        }
+        void Prefetch(std::uint64_t hash) const { parts_[hash >> (64 - PartBits)].Prefetch(hash); }
+        const WordSet& Set(const Collator& collator);
+        // Merges part p of each of others into part p of this group.
+        void MergePart(std::size_t p, std::span<Group* const> others);
+        std::size_t Parts() const { return parts_.size(); }
+        bool Read() const;
+        std::int64_t CountOf(std::uint32_t tag) const {
+            return parts_[tag >> EntryBits].CountOf(tag & ((1u << EntryBits) - 1));
+        }
+
+      private:
+        WordSet set_;
+        std::vector<Index> parts_;
     };
 
     Group& GroupOf(std::string_view word) {

@@ -270,3 +270,38 @@ TEST(Merge, OnlyBeforeTheSetsAreRead) {
 
 }  // namespace
 }  // namespace orvel
+
+namespace orvel {
+namespace {
+
+// Sets large enough to be keyed and sorted on several threads: in the root
+// order, words of small letters sort as their letters do.
+TEST(LargeSets, SortedOnManyThreadsAsOnOne) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    std::mt19937 rng(8);
+    std::vector<std::string> words;
+    for (int i = 0; i < 300000; ++i) {
+        std::string w;
+        const int length = std::uniform_int_distribution<int>(1, 12)(rng);
+        for (int k = 0; k < length; ++k) {
+            w.push_back(static_cast<char>('a' + std::uniform_int_distribution<int>(0, 25)(rng)));
+        }
+        words.push_back(w);
+    }
+    WordCollection collection(*collator);
+    for (const std::string& w : words) {
+        collection.CollectWord(w);
+    }
+    std::vector<std::string> expected = words;
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    ASSERT_GT(expected.size(), 200000u);
+    std::string text;
+    for (const std::string& w : expected) {
+        text += w + "\r\n";
+    }
+    EXPECT_EQ(collection.ListText(), text);
+}
+
+}  // namespace
+}  // namespace orvel
