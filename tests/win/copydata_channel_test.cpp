@@ -1,0 +1,208 @@
+// The Windows help channel against the Windows test viewer (test_viewer_win.cpp),
+// a real peer over real hidden windows and WM_COPYDATA: the record it
+// receives, every reply code, both waits, a late reply, and a viewer that
+// ended and is started again.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "help_channel.h"
+#include "help_protocol.h"
+#include "lhelp_client.h"
+#include "page_reference.h"
+
+namespace orvel::help {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+const std::string kNoResponse = "lhelp does not respond";
+const std::string kWrong = "Something is wrong with lhelp";
+const std::string kPage = "/main/tform_main.btn_save.html";
+
+void SetEnvironment(const wchar_t* name, const std::wstring& value) {
+    ::SetEnvironmentVariableW(name, value.empty() ? nullptr : value.c_str());
+}
+
+// The record as the viewer must receive it, built by hand from its layout.
+std::vector<std::uint8_t> ExpectedRecord(const std::string& fileName, const std::string& page) {
+    std::vector<std::uint8_t> record(1036, 0);
+    record[0] = 1;
+    std::copy(fileName.begin(), fileName.end(), record.begin() + 4);
+    std::copy(page.begin(), page.end(), record.begin() + 520);
+    return record;
+}
+
+// A working folder with ./DadUR/trial.ldp.chm (made current), the viewer's
+// control folder, and a client whose viewer search finds only the test
+// viewer. Stops every viewer it started.
+class CopyDataChannelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("orvel-help-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "work" / "DadUR");
+        fs::create_directories(root_ / "control");
+        std::ofstream(root_ / "work" / "DadUR" / "trial.ldp.chm") << "chm";
+        previous_ = fs::current_path();
+        fs::current_path(root_ / "work");
+        SetEnvironment(L"ORVEL_TEST_VIEWER_DIR", (root_ / "control").wstring());
+        SetEnvironment(L"ORVEL_TEST_VIEWER_OPEN", L"");
+        SetEnvironment(L"ORVEL_TEST_VIEWER_REQUESTS", L"");
+
+        ClientEnvironment environment;
+        environment.programFileName = "orvelwords.exe";
+        environment.processId = static_cast<long long>(::GetCurrentProcessId());
+        environment.viewerSearch = [] { return ViewerSearch{{}, ORVEL_TEST_VIEWER_FOLDER, true}; };
+        environment.letEventsRun = [this] { ++eventRuns_; };
+        environment.makeChannel = MakePlatformHelpChannel;
+        client_ = std::make_unique<LHelpClient>(std::move(environment));
+        client_->Timings().startPause = milliseconds(20);
+        client_->Timings().replyWait = milliseconds(2000);
+    }
+
+    void TearDown() override {
+        std::ofstream(root_ / "control" / "quit") << "";
+        client_.reset();
+        // Each viewer looks for "quit" every 20 ms.
+        ::Sleep(300);
+        fs::current_path(previous_);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    ShowOutcome Show(const std::string& page = kPage) {
+        eventRuns_ = 0;
+        return client_->ShowPage(ChmPageReference("./DadUR/trial.ldp.chm", page), "lhelp");
+    }
+    void SetReply(const std::string& reply) {
+        std::ofstream(root_ / "control" / "reply", std::ios::trunc) << reply;
+    }
+    std::string HelpFile() const {
+        return (root_ / "work" / "DadUR" / "trial.ldp.chm").lexically_normal().string();
+    }
+    std::vector<std::string> Log() const {
+        std::ifstream in(root_ / "control" / "viewer.log");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    int Starts() const {
+        int starts = 0;
+        for (const std::string& line : Log()) {
+            starts += line.rfind("start ", 0) == 0;
+        }
+        return starts;
+    }
+    std::vector<std::vector<std::uint8_t>> Requests() const {
+        std::ifstream in(root_ / "control" / "requests.bin", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::vector<std::vector<std::uint8_t>> records;
+        for (std::size_t at = 0; at + 4 <= bytes.size();) {
+            const auto length =
+                *ParseReply(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data() + at), 4));
+            at += 4;
+            records.emplace_back(bytes.begin() + at, bytes.begin() + at + length);
+            at += length;
+        }
+        return records;
+    }
+
+    fs::path root_;
+    fs::path previous_;
+    std::unique_ptr<LHelpClient> client_;
+    int eventRuns_ = 0;
+};
+
+TEST_F(CopyDataChannelTest, ViewerReceivesTheRecordByteForByte) {
+    const ShowOutcome outcome = Show("/general instructions.html");
+    EXPECT_TRUE(outcome.ok) << outcome.message;
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], ExpectedRecord(HelpFile(), "/general instructions.html"));
+    EXPECT_EQ(Starts(), 1);
+    ASSERT_FALSE(Log().empty());
+    EXPECT_NE(Log()[0].find(" orvelwords.exe_lhlpctl_"), std::string::npos) << Log()[0];
+    EXPECT_EQ(Log()[1], "request ok");
+}
+
+TEST_F(CopyDataChannelTest, EveryReplyCodeFromOneViewer) {
+    const std::string entry = "lhelp can not find the help entry \"" + kPage + "\"";
+    const std::pair<const char*, std::string> cases[] = {
+        {"0", kWrong},
+        {"1", kNoResponse},
+        {"2", kWrong},
+        {"3", ""},
+        {"4", "lhelp can not open the file \"" + HelpFile() + "\""},
+        {"5", entry},
+        {"6", entry},
+        {"7", kWrong},
+        {"4294967295", kWrong},
+    };
+    for (const auto& [reply, message] : cases) {
+        SetReply(reply);
+        const ShowOutcome outcome = Show();
+        EXPECT_EQ(outcome.ok, message.empty()) << "reply " << reply;
+        EXPECT_EQ(outcome.message, message) << "reply " << reply;
+    }
+    EXPECT_EQ(Starts(), 1) << "the running viewer is reused";
+    EXPECT_EQ(Requests().size(), std::size(cases));
+}
+
+TEST_F(CopyDataChannelTest, ViewerThatNeverOpensItsWindowIsNoAnswerAfterTheStartWait) {
+    SetEnvironment(L"ORVEL_TEST_VIEWER_OPEN", L"never");
+    const auto start = std::chrono::steady_clock::now();
+    const ShowOutcome outcome = Show();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(outcome.message, kNoResponse);
+    EXPECT_GE(waited, 41 * milliseconds(20));
+    EXPECT_LT(waited, milliseconds(2000)) << "answered at once, without the reply wait";
+    EXPECT_EQ(eventRuns_, 0) << "no events run while the viewer starts";
+    EXPECT_EQ(Starts(), 1);
+}
+
+TEST_F(CopyDataChannelTest, ViewerThatNeverRepliesIsNoAnswerAfterTheReplyWait) {
+    SetReply("never");
+    const auto start = std::chrono::steady_clock::now();
+    const ShowOutcome outcome = Show();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(outcome.message, kNoResponse);
+    EXPECT_GE(waited, milliseconds(2000));
+    EXPECT_GT(eventRuns_, 10) << "events run during the reply wait";
+}
+
+TEST_F(CopyDataChannelTest, AReplyAfterTheWaitIsNotTakenForTheNextRequest) {
+    client_->Timings().replyWait = milliseconds(500);
+    SetReply("3 1200");
+    EXPECT_EQ(Show().message, kNoResponse);
+    ::Sleep(1000);  // the late success arrives meanwhile
+    SetReply("5");
+    EXPECT_EQ(Show().message, "lhelp can not find the help entry \"" + kPage + "\"");
+}
+
+TEST_F(CopyDataChannelTest, ViewerThatEndedIsStartedAgain) {
+    SetEnvironment(L"ORVEL_TEST_VIEWER_REQUESTS", L"1");
+    EXPECT_TRUE(Show().ok);
+    // The viewer ends after its one answer; wait until its window is gone.
+    for (int i = 0; i < 100 && Log().back() != "end"; ++i) {
+        ::Sleep(20);
+    }
+    ASSERT_EQ(Log().back(), "end");
+    EXPECT_TRUE(Show().ok);
+    EXPECT_EQ(Starts(), 2);
+    EXPECT_EQ(Requests().size(), 2u);
+}
+
+}  // namespace
+}  // namespace orvel::help
