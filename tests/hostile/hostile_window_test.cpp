@@ -4,9 +4,10 @@
 //
 // The window lays its text out in rows and Process reads rows as lines, so
 // the list a file must give is the reference list of the input pane's rows.
-// The big files are smaller than the tool's: laying out a line of 100 MB
-// takes the text control minutes. ORVEL_HOSTILE_WINDOW_MB sets the size of
-// the one-line file (the many-scripts file is half of it).
+// The files are those of the tool, 100 MiB for the one-line file and half of
+// that for the many-scripts one (about 45 s in all on two cores; Open spends
+// most of it laying out rows). ORVEL_HOSTILE_WINDOW_MB sets the size of the
+// one-line file; the sanitizer build uses a smaller one.
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
