@@ -8,12 +8,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "fuzz_checks.h"
 
 namespace orvel::fuzz {
+
+// Found by GoogleTest through the argument's namespace: rows show their name.
+void PrintTo(const NamedCheck& check, std::ostream* os) {
+    *os << check.name;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
