@@ -7,6 +7,7 @@
 // The test talks to it through the folder named by ORVEL_TEST_VIEWER_DIR,
 // exactly as with the viewer of tests/help:
 //   viewer.log     written: "start PID NAME", then "request ok|bad" per record
+//                  and "reply CODE" as each reply goes out
 //   requests.bin   written: each record received, after its 32-bit length
 //   reply          read at each request: "CODE", "CODE DELAY_MS" or "never"
 //                  (no file: 3, success)
@@ -103,6 +104,7 @@ void SendReply(std::uint32_t code) {
     COPYDATASTRUCT data{};
     data.cbData = static_cast<DWORD>(bytes.size());
     data.lpData = bytes.data();
+    Log("reply " + std::to_string(code));
     if (HWND reply = FindReplyWindow()) {
         ::SendMessageW(reply, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     }
