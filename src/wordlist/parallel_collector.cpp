@@ -35,13 +35,18 @@ unsigned CoresOfThisMachine() {
 }
 
 ParallelCollector::ParallelCollector(const Collator& collator, unsigned jobs, bool counting,
-                                     std::size_t blockSize)
+                                     std::size_t blockSize, std::size_t mergeAt)
     : collator_(collator),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
+      mergeAt_(mergeAt),
       counting_(counting),
-      maxBlocks_(2 * std::max(jobs, 1u) + 2) {
+      maxBlocks_(2 * std::max(jobs, 1u) + 2),
+      main_(collator),
+      mainLocks_(2 * WordCollection::IndexParts + 1) {
+    main_.SetCounting(counting_);
     for (unsigned j = 0; j < std::max(jobs, 1u); ++j) {
         auto worker = std::make_unique<Worker>();
+        worker->number = j;
         worker->collection = std::make_unique<WordCollection>(collator_);
         worker->collection->SetCounting(counting_);
         worker->builder = std::make_unique<WordListBuilder>(*worker->collection);
@@ -91,6 +96,12 @@ void ParallelCollector::Work(Worker& worker) {
             worker.collection->SetPiece(block->piece);
             worker.builder->ScanWhole(
                 std::string_view(block->data.get() + block->offset, block->length));
+            if (worker.collection->Distinct() >= mergeAt_) {
+                worker.collection->MergeInto(main_, mainLocks_, worker.number * 5);
+                worker.collection = std::make_unique<WordCollection>(collator_);
+                worker.collection->SetCounting(counting_);
+                worker.builder = std::make_unique<WordListBuilder>(*worker.collection);
+            }
         } catch (...) {
             std::lock_guard lock(mutex_);
             if (!failure_) {
@@ -216,21 +227,17 @@ void ParallelCollector::ReadInput(const Reader& read) {
 WordCollection ParallelCollector::Finish() {
     StopWorkers();
     RethrowFailure();
-    std::vector<std::unique_ptr<WordCollection>> parts;
+    std::vector<WordCollection*> others;
     if (own_) {
-        parts.push_back(std::move(own_));
+        others.push_back(own_.get());
     }
     for (auto& worker : workers_) {
-        parts.push_back(std::move(worker->collection));
+        others.push_back(worker->collection.get());
     }
     // Every part of the word index merges on its own, so the merge runs on
     // every worker's core at once.
-    std::vector<WordCollection*> others;
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        others.push_back(parts[i].get());
-    }
-    parts.front()->MergeAll(others, static_cast<unsigned>(workers_.size()));
-    return std::move(*parts.front());
+    main_.MergeAll(others, static_cast<unsigned>(workers_.size()));
+    return std::move(main_);
 }
 
 }  // namespace orvel

@@ -37,8 +37,13 @@ class ParallelCollector {
 
     static constexpr std::size_t DefaultBlockSize = 2 * 1024 * 1024;
 
+    // A worker hands its words over to the shared collection once it holds
+    // mergeAt distinct words.
+    static constexpr std::size_t DefaultMergeAt = 1 << 17;
+
     ParallelCollector(const Collator& collator, unsigned jobs, bool counting,
-                      std::size_t blockSize = DefaultBlockSize);
+                      std::size_t blockSize = DefaultBlockSize,
+                      std::size_t mergeAt = DefaultMergeAt);
     ~ParallelCollector();
     ParallelCollector(const ParallelCollector&) = delete;
     ParallelCollector& operator=(const ParallelCollector&) = delete;
@@ -62,6 +67,7 @@ class ParallelCollector {
         // only the merged collection, read on the caller's thread, uses it.
         std::unique_ptr<WordCollection> collection;
         std::unique_ptr<WordListBuilder> builder;
+        std::size_t number = 0;
         std::thread thread;
     };
 
@@ -76,6 +82,7 @@ class ParallelCollector {
 
     const Collator& collator_;
     const std::size_t blockSize_;
+    const std::size_t mergeAt_;
     const bool counting_;
     std::uint32_t nextPiece_ = 0;
 
@@ -88,6 +95,12 @@ class ParallelCollector {
     std::size_t maxBlocks_;
     bool closing_ = false;
     std::exception_ptr failure_;
+
+    // Where workers put their words whenever their own collections grow
+    // large, so that memory stays with the number of distinct words rather
+    // than that times the number of workers.
+    WordCollection main_;
+    std::vector<std::mutex> mainLocks_;
 
     // What the reader collects itself: lines longer than a block.
     std::unique_ptr<WordCollection> own_;

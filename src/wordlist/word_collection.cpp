@@ -471,6 +471,34 @@ void WordCollection::MergeAll(std::span<WordCollection* const> others, unsigned 
     }
 }
 
+std::size_t WordCollection::Distinct() const {
+    return upper_.Distinct() + lower_.Distinct();
+}
+
+void WordCollection::MergeInto(WordCollection& target, std::span<std::mutex> locks,
+                               std::size_t firstPart) {
+    static_assert(IndexParts == std::size_t{1} << Group::PartBits);
+    if (upper_.Read() || lower_.Read() || target.upper_.Read() || target.lower_.Read()) {
+        throw std::logic_error("collections merge only before they are read");
+    }
+    Group* const uppers[] = {&upper_};
+    Group* const lowers[] = {&lower_};
+    const std::size_t parts = upper_.Parts();
+    for (std::size_t k = 0; k < 2 * parts; ++k) {
+        // Threads start at different parts, so they rarely wait for each other.
+        const std::size_t task = (firstPart + k) % (2 * parts);
+        std::lock_guard lock(locks[task]);
+        if (task < parts) {
+            target.upper_.MergePart(task, uppers);
+        } else {
+            target.lower_.MergePart(task - parts, lowers);
+        }
+    }
+    std::lock_guard lock(locks[2 * parts]);
+    target.rawWords_ += rawWords_;
+    rawWords_ = 0;
+}
+
 const WordSet& WordCollection::UpperWordList() const {
     return upper_.Set(*collator_);
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +60,14 @@ class WordCollection {
     // Merges every one of others into this collection, on up to threads
     // threads: the same as merging them one by one.
     void MergeAll(std::span<WordCollection* const> others, unsigned threads);
+    // Merges this collection into target while other threads may do the same
+    // with theirs: each part of target's index is locked while it takes this
+    // collection's part, with locks[part]; the last lock guards the count.
+    // This collection is left empty. Locks: 2 * IndexParts + 1.
+    void MergeInto(WordCollection& target, std::span<std::mutex> locks, std::size_t firstPart);
+    static constexpr std::size_t IndexParts = 32;
+    // How many distinct words the index holds, the waiting ones included.
+    std::size_t Distinct() const;
 
     const WordSet& UpperWordList() const;
     const WordSet& WordList() const;
@@ -87,6 +96,7 @@ class WordCollection {
         void Prefetch(std::uint64_t hash) const;
         void Merge(Index&& other);
         std::int64_t CountOf(std::uint32_t entry) const { return entries_[entry].count; }
+        std::size_t Size() const { return entries_.size(); }
         // Calls add(spelling, entry) for each word not handed out before.
         template <class Add>
         void HandOutWaiting(Add&& add) {
@@ -144,6 +154,13 @@ class WordCollection {
         // Merges part p of each of others into part p of this group.
         void MergePart(std::size_t p, std::span<Group* const> others);
         std::size_t Parts() const { return parts_.size(); }
+        std::size_t Distinct() const {
+            std::size_t n = 0;
+            for (const Index& part : parts_) {
+                n += part.Size();
+            }
+            return n;
+        }
         bool Read() const;
         std::int64_t CountOf(std::uint32_t tag) const {
             return parts_[tag >> EntryBits].CountOf(tag & ((1u << EntryBits) - 1));

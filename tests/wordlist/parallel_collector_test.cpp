@@ -38,8 +38,8 @@ Outcome OneBuilder(const std::vector<std::string>& inputs, const Collator& colla
 
 // Reads an input in reads of random sizes, as a pipe would deliver it.
 Outcome Parallel(const std::vector<std::string>& inputs, const Collator& collator, unsigned jobs,
-                 std::size_t blockSize, std::mt19937& rng) {
-    ParallelCollector collector(collator, jobs, true, blockSize);
+                 std::size_t blockSize, std::mt19937& rng, std::size_t mergeAt = 1 << 16) {
+    ParallelCollector collector(collator, jobs, true, blockSize, mergeAt);
     for (const std::string& input : inputs) {
         std::size_t at = 0;
         collector.ReadInput([&](char* buffer, std::size_t size) {
@@ -81,6 +81,12 @@ TEST(ParallelCollector, SameAsOneCoreAtEveryKindOfBoundary) {
             for (const std::size_t block : {16, 61, 256, 4096}) {
                 ASSERT_EQ(Parallel(inputs, *collator, jobs, block, rng), expected)
                     << "seed " << seed << ", " << jobs << " jobs, blocks of " << block;
+            }
+            // Workers that hand their words over to the shared collection
+            // after every few distinct words, while the others go on.
+            for (const std::size_t mergeAt : {1, 5, 40}) {
+                ASSERT_EQ(Parallel(inputs, *collator, jobs, 61, rng, mergeAt), expected)
+                    << "seed " << seed << ", " << jobs << " jobs, merging at " << mergeAt;
             }
         }
     }
