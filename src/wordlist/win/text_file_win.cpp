@@ -194,14 +194,18 @@ void WriteFileReplacing(const std::string& name, std::string_view bytes) {
         ::DeleteFileW(temporary.c_str());
         throw FileError(StreamWriteErrorMessage);
     }
-    if (!::MoveFileExW(temporary.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // An existing file is replaced in place of its content: it keeps its
+    // attributes, its access rights and its creation time.
+    const bool replaced =
+        exists ? ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+               : ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    if (!replaced) {
         ::DeleteFileW(temporary.c_str());
         throw FileError(UnableToCreateMessage(name));
     }
     if (exists) {
-        // The new file keeps what the old one was marked as (hidden, archive).
-        ::SetFileAttributesW(target.c_str(), attributes);
+        ::SetFileAttributesW(target.c_str(), attributes);  // wine's ReplaceFileW drops them
     }
 }
 
