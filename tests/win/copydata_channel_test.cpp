@@ -63,7 +63,7 @@ class CopyDataChannelTest : public ::testing::Test {
         ClientEnvironment environment;
         environment.programFileName = "orvelwords.exe";
         environment.processId = static_cast<long long>(::GetCurrentProcessId());
-        environment.viewerSearch = [] { return ViewerSearch{{}, ORVEL_TEST_VIEWER_FOLDER, true}; };
+        environment.viewerSearch = [this] { return ViewerSearch{{}, viewerFolder_, true}; };
         environment.letEventsRun = [this] { ++eventRuns_; };
         environment.makeChannel = MakePlatformHelpChannel;
         client_ = std::make_unique<LHelpClient>(std::move(environment));
@@ -133,6 +133,7 @@ class CopyDataChannelTest : public ::testing::Test {
 
     fs::path root_;
     fs::path previous_;
+    std::string viewerFolder_ = ORVEL_TEST_VIEWER_FOLDER;
     std::unique_ptr<LHelpClient> client_;
     int eventRuns_ = 0;
 };
@@ -213,6 +214,26 @@ TEST_F(CopyDataChannelTest, ViewerThatEndedIsStartedAgain) {
     EXPECT_TRUE(Show().ok);
     EXPECT_EQ(Starts(), 2);
     EXPECT_EQ(Requests().size(), 2u);
+}
+
+// A file that is there but is no program: the failure goes to the
+// application's error handler with the command and the system's error number.
+TEST_F(CopyDataChannelTest, AViewerThatCannotStartIsAFailureOfItsOwn) {
+    fs::create_directories(root_ / "broken");
+    std::ofstream(root_ / "broken" / "lhelp.exe") << "not a program";
+    viewerFolder_ = (root_ / "broken").string();
+    try {
+        Show();
+        FAIL() << "no failure";
+    } catch (const ViewerStartError& e) {
+        const std::string message = e.what();
+        const std::string command = "Failed to execute " +
+                                    (root_ / "broken" / "lhelp.exe").string() +
+                                    " --ipcname orvelwords.exe_lhlpctl_";
+        EXPECT_EQ(message.rfind(command, 0), 0u) << message;
+        const std::string code = message.substr(message.rfind(" : ") + 3);
+        EXPECT_GT(std::stoul(code), 0u) << message;
+    }
 }
 
 }  // namespace
