@@ -222,9 +222,8 @@ void Tform_main::btn_ProcessClick(QObject*) {
         for (std::int32_t Count = 0; Count <= bound; ++Count) {
             // Read afresh each time: a pause may have changed the pane.
             const QByteArray line = memo_bible->LineBytes(Count);
-            ThisLine.Feed(
+            ThisLine.ScanLine(
                 std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
-            ThisLine.EndInput();  // each line on its own: a quote ends with its line
             if (Count % 100 == 0) {
                 LetPendingEventsRun();
                 bar.SetPosition(Count);

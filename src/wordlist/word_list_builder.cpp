@@ -51,6 +51,14 @@ void WordListBuilder::Commit(std::size_t count) {
     Collect([&](auto&& sink) { scanner_.Scan(text, sink, !ended_); });
 }
 
+void WordListBuilder::ScanLine(std::string_view line) {
+    const std::span<char> space = ReadSpace(line.size());
+    if (!line.empty()) {
+        std::memcpy(space.data(), line.data(), line.size());
+    }
+    Collect([&](auto&& sink) { scanner_.Scan(std::string_view(space.data(), line.size()), sink); });
+}
+
 void WordListBuilder::ScanWhole(std::string_view paddedText) {
     Collect([&](auto&& sink) { scanner_.Scan(paddedText, sink, false); });
 }

@@ -36,6 +36,11 @@ class WordListBuilder {
     // break); the next bytes start a new input.
     void EndInput();
 
+    // The words of one line, exactly as ExtractLineWords gives them: a zero
+    // byte is a blank here, not the end of a text, and nothing is carried
+    // over from or to other lines.
+    void ScanLine(std::string_view line);
+
     // The words of a whole input, or of whole lines of one, that lie
     // elsewhere with PaddedWordScanner::Padding readable bytes after them;
     // nothing is carried over from or to other text.

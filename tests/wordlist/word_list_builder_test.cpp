@@ -96,6 +96,26 @@ TEST(WordListBuilder, EverySplitPointGivesTheSameWords) {
     }
 }
 
+// Lines one by one, as the window hands them over: the words of
+// ExtractLineWords, a zero byte being a blank like any control byte.
+TEST(WordListBuilder, ScanLineGivesTheWordsOfExtractLineWords) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    testing::RandomText random(41);
+    std::vector<std::string> lines = random.Lines(2000);
+    lines.push_back(std::string("before\0after \"open\0quote", 25));
+    WordCollection expected(*collator);
+    WordCollection scanned(*collator);
+    WordListBuilder builder(scanned);
+    TokenList ThisLine;
+    for (const std::string& line : lines) {
+        ExtractLineWords(line, ThisLine, [&](std::string_view w) { expected.CollectWord(w); });
+        builder.ScanLine(line);
+    }
+    EXPECT_EQ(scanned.ListText(), expected.ListText());
+    EXPECT_EQ(scanned.RawWords(), expected.RawWords());
+    EXPECT_NE(expected.ListText().find("openquote"), std::string::npos);
+}
+
 TEST(WordListBuilder, AnOpenQuoteEndsWithItsInput) {
     const std::unique_ptr<Collator> collator = MakeCollator("C");
     WordCollection collection(*collator);
