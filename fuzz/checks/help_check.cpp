@@ -156,10 +156,17 @@ class FakeChannel final : public HelpChannel {
         }
         const std::string_view r = replies_.front();
         replies_.pop_front();
+        if (!firstCode_ && r.size() >= kReplySize) {
+            firstCode_ = static_cast<std::uint8_t>(r[0]) | static_cast<std::uint8_t>(r[1]) << 8 |
+                         static_cast<std::uint8_t>(r[2]) << 16 |
+                         static_cast<std::uint32_t>(static_cast<std::uint8_t>(r[3])) << 24;
+        }
         return std::vector<std::uint8_t>(r.begin(), r.end());
     }
     void DiscardPending() override {}
     int Sent() const { return sent_; }
+    // The code of the first reply handed over that holds one.
+    std::optional<std::uint32_t> FirstCode() const { return firstCode_; }
 
   private:
     bool viewerThere_;
@@ -167,6 +174,7 @@ class FakeChannel final : public HelpChannel {
     std::string fileName_, pagePath_;
     bool setUp_ = false, open_ = false;
     int sent_ = 0;
+    std::optional<std::uint32_t> firstCode_;
 };
 
 // A folder with a help file and a viewer program in it, made once.
@@ -191,18 +199,6 @@ void CheckShowPage(std::string_view reference, std::deque<std::string_view> repl
     const std::string fileName =
         (fs::current_path(ec) / fs::path(parts.filePath)).lexically_normal().string();
     const std::string pagePath = PagePathParameter(parts.parameters);
-
-    // What the user must be told follows from the first reply that holds a code.
-    std::uint32_t code = static_cast<std::uint32_t>(ReplyCode::NoAnswer);
-    if (viewerThere) {
-        for (std::string_view r : replies) {
-            if (auto c = ParseReply(
-                    std::span(reinterpret_cast<const std::uint8_t*>(r.data()), r.size()))) {
-                code = *c;
-                break;
-            }
-        }
-    }
 
     FakeChannel* channel = nullptr;
     ClientEnvironment env;
@@ -232,6 +228,10 @@ void CheckShowPage(std::string_view reference, std::deque<std::string_view> repl
     }
     Expect(channel != nullptr, "a channel is made for an existing help file");
     ExpectEqual("requests sent", viewerThere ? "1" : "0", std::to_string(channel->Sent()));
+    // What the user is told follows from the first reply that holds a code;
+    // when the wait ran out before one came, the viewer did not answer.
+    const std::uint32_t code =
+        channel->FirstCode().value_or(static_cast<std::uint32_t>(ReplyCode::NoAnswer));
     Expect(outcome.ok == (code == static_cast<std::uint32_t>(ReplyCode::Success)),
            "shown exactly when the viewer answers success");
     ExpectEqual("message for reply " + std::to_string(code), ReplyMessage(code, fileName, pagePath),
