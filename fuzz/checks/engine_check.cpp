@@ -8,6 +8,7 @@
 
 #include "collator.h"
 #include "fuzz_checks.h"
+#include "parallel_collector.h"
 #include "reference_word_list.h"
 #include "word_collection.h"
 #include "word_extraction.h"
@@ -117,6 +118,21 @@ void CheckEngine(Input data) {
         reader.EndInput();
         ExpectSameList("WordListBuilder fed in pieces", expectedBuilt, fed);
         ExpectSameList("WordListBuilder read in pieces", expectedBuilt, read);
+
+        // The same input on several cores, with blocks so small that lines
+        // are cut across pieces, spread over workers, merged, and some lines
+        // are longer than a block.
+        const std::size_t blockSize = 1 + pieces.Next(31);
+        ParallelCollector collector(collator, 1 + (control >> 3) % 3, false, blockSize);
+        std::size_t at = 0;
+        collector.ReadInput([&](char* buffer, std::size_t size) {
+            const std::size_t n = std::min({text.size() - at, size, 1 + pieces.Next(maxPiece)});
+            std::copy_n(text.data() + at, n, buffer);
+            at += n;
+            return n;
+        });
+        ExpectSameList("ParallelCollector with blocks of " + std::to_string(blockSize) + " bytes",
+                       expectedBuilt, collector.Finish());
     }
 }
 
