@@ -5,7 +5,7 @@
 namespace orvel {
 
 std::span<char> WordListBuilder::ReadSpace(std::size_t atLeast) {
-    if (capacity_ < atLeast) {
+    if (!buffer_ || capacity_ < atLeast) {  // a buffer even for no bytes: it is scanned
         buffer_ = std::make_unique_for_overwrite<char[]>(atLeast + PaddedWordScanner::Padding);
         capacity_ = atLeast;
     }
@@ -52,6 +52,9 @@ void WordListBuilder::Commit(std::size_t count) {
 }
 
 void WordListBuilder::ScanLine(std::string_view line) {
+    if (line.empty()) {
+        return;  // no words
+    }
     const std::span<char> space = ReadSpace(line.size());
     if (!line.empty()) {
         std::memcpy(space.data(), line.data(), line.size());

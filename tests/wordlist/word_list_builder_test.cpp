@@ -101,7 +101,10 @@ TEST(WordListBuilder, EverySplitPointGivesTheSameWords) {
 TEST(WordListBuilder, ScanLineGivesTheWordsOfExtractLineWords) {
     const std::unique_ptr<Collator> collator = MakeCollator("C");
     testing::RandomText random(41);
-    std::vector<std::string> lines = random.Lines(2000);
+    std::vector<std::string> lines = {""};  // an empty line first, before any buffer exists
+    for (const std::string& line : random.Lines(2000)) {
+        lines.push_back(line);
+    }
     lines.push_back(std::string("before\0after \"open\0quote", 25));
     WordCollection expected(*collator);
     WordCollection scanned(*collator);
