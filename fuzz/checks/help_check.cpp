@@ -177,19 +177,33 @@ class FakeChannel final : public HelpChannel {
     std::optional<std::uint32_t> firstCode_;
 };
 
-// A folder with a help file and a viewer program in it, made once.
-const fs::path& HelpFolder() {
-    static const fs::path folder = [] {
+// A folder with a help file and a viewer program in it, made once and removed
+// when the process ends normally (scripts/fuzz also points TMPDIR at a folder
+// of its own, for runs that end in a crash).
+class HelpFolderHolder {
+  public:
+    HelpFolderHolder() {
         std::string pattern = (fs::temp_directory_path() / "orvel-fuzz-help-XXXXXX").string();
         Expect(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-        const fs::path dir(pattern);
-        fs::create_directories(dir / "Dad UR \"é\"");
-        std::ofstream(dir / "Dad UR \"é\"" / "trial.ldp.chm") << "chm";
-        std::ofstream(dir / "lhelp") << "#!/bin/sh\n";
-        fs::permissions(dir / "lhelp", fs::perms::owner_all);
-        return dir;
-    }();
-    return folder;
+        dir_ = pattern;
+        fs::create_directories(dir_ / "Dad UR \"é\"");
+        std::ofstream(dir_ / "Dad UR \"é\"" / "trial.ldp.chm") << "chm";
+        std::ofstream(dir_ / "lhelp") << "#!/bin/sh\n";
+        fs::permissions(dir_ / "lhelp", fs::perms::owner_all);
+    }
+    ~HelpFolderHolder() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    const fs::path& Path() const { return dir_; }
+
+  private:
+    fs::path dir_;
+};
+
+const fs::path& HelpFolder() {
+    static const HelpFolderHolder folder;
+    return folder.Path();
 }
 
 void CheckShowPage(std::string_view reference, std::deque<std::string_view> replies,
