@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_test.h"
 #include "random_text.h"
 #include "reference_word_list.h"
 #include "text_decoding.h"
@@ -29,10 +30,6 @@ namespace fs = std::filesystem;
 
 #ifdef _WIN32
 const std::string kNoInput = "NUL";
-
-long ProcessId() {
-    return static_cast<long>(::GetCurrentProcessId());
-}
 
 // One argument quoted the way the C runtime splits a command line.
 void AppendQuoted(std::wstring& line, const std::wstring& arg) {
@@ -96,10 +93,6 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
 #else
 const std::string kNoInput = "/dev/null";
 
-long ProcessId() {
-    return static_cast<long>(::getpid());
-}
-
 // Runs program with args, its standard streams on the three files, with only
 // the collation locale and PATH in its environment; its exit status.
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -141,26 +134,8 @@ struct Outcome {
     std::string err;
 };
 
-class Cli : public ::testing::Test {
+class Cli : public testing::FolderTest {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("orvel-cli-" + std::to_string(ProcessId()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
     // Runs the tool with the arguments, standard input from stdinFile, in the
     // given collation locale.
     Outcome Run(const std::vector<std::string>& args, const std::string& stdinFile = kNoInput,
@@ -175,8 +150,6 @@ class Cli : public ::testing::Test {
         fs::remove(errFile);
         return outcome;
     }
-
-    fs::path dir_;
 };
 
 const char* const kExample =

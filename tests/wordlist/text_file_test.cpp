@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "folder_test.h"
 #include "text_file.h"
 
 namespace orvel {
@@ -22,48 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-long ProcessId() {
-#ifdef _WIN32
-    return static_cast<long>(::GetCurrentProcessId());
-#else
-    return static_cast<long>(::getpid());
-#endif
-}
-
 // Every file read-only: a mode without write bits, or the read-only attribute.
 void MakeReadOnly(const std::string& path) {
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
-class TextFile : public ::testing::Test {
+class TextFile : public testing::FolderTest {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("orvel-textfile-" + std::to_string(ProcessId()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        // A read-only file cannot be removed on Windows: make everything writable.
-        for (const auto& entry : fs::directory_iterator(dir_, ignored)) {
-            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-        }
-        fs::remove_all(dir_, ignored);
-    }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    std::size_t EntriesInDir() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
-    }
     static std::string MessageOf(const std::function<void()>& action) {
         try {
             action();
@@ -72,8 +38,6 @@ class TextFile : public ::testing::Test {
         }
         return "no failure";
     }
-
-    fs::path dir_;
 };
 
 TEST_F(TextFile, ReadsEveryByteAcrossTheGrowingChunks) {
