@@ -42,7 +42,7 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
             return static_cast<std::size_t>(got);
         }
         if (errno != EINTR) {
-            throw FileError("Unable to read file \"" + name_ + "\"");
+            throw FileError(UnableToReadMessage(name_));
         }
     }
 }

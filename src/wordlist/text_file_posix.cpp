@@ -36,14 +36,6 @@ class Descriptor {
     int fd_;
 };
 
-std::string Quoted(std::string_view prefix, std::string_view name) {
-    std::string message(prefix);
-    message += '"';
-    message += name;
-    message += '"';
-    return message;
-}
-
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
@@ -69,14 +61,6 @@ std::string ResolvedTarget(const std::string& name) {
 
 }  // namespace
 
-std::string UnableToOpenMessage(std::string_view name) {
-    return Quoted("Unable to open file ", name);
-}
-
-std::string UnableToCreateMessage(std::string_view name) {
-    return Quoted("Unable to create file ", name);
-}
-
 std::string ReadWholeFile(const std::string& name) {
     Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
@@ -95,7 +79,7 @@ std::string ReadWholeFile(const std::string& name) {
                 continue;
             }
             if (r < 0) {
-                throw FileError(Quoted("Unable to read file ", name));
+                throw FileError(UnableToReadMessage(name));
             }
             if (r == 0) {
                 break;

@@ -59,7 +59,7 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
         if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
             return 0;  // the writing end of a pipe closed: the input ends
         }
-        throw FileError("Unable to read file \"" + name_ + "\"");
+        throw FileError(UnableToReadMessage(name_));
     }
     return got;
 }

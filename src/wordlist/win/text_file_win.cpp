@@ -34,14 +34,6 @@ class Handle {
     HANDLE handle_;
 };
 
-std::string Quoted(std::string_view prefix, std::string_view name) {
-    std::string message(prefix);
-    message += '"';
-    message += name;
-    message += '"';
-    return message;
-}
-
 // The name in UTF-16; a name that is not even that cannot be opened.
 bool WideName(const std::string& name, std::wstring& wide) {
     try {
@@ -80,14 +72,6 @@ std::wstring BaseOf(const std::wstring& path) {
 
 }  // namespace
 
-std::string UnableToOpenMessage(std::string_view name) {
-    return Quoted("Unable to open file ", name);
-}
-
-std::string UnableToCreateMessage(std::string_view name) {
-    return Quoted("Unable to create file ", name);
-}
-
 std::string ReadWholeFile(const std::string& name) {
     std::wstring wide;
     if (!WideName(name, wide)) {
@@ -112,7 +96,7 @@ std::string ReadWholeFile(const std::string& name) {
                 if (::GetLastError() == ERROR_BROKEN_PIPE) {
                     break;  // the writing end of a pipe closed: its end
                 }
-                throw FileError(Quoted("Unable to read file ", name));
+                throw FileError(UnableToReadMessage(name));
             }
             if (read == 0) {
                 break;
