@@ -1,5 +1,7 @@
 #include "cli_run.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <span>
@@ -45,9 +47,25 @@ WordCollection CollectHere(const Collator& collator, const Options& options,
 }
 
 // Every input, cut into pieces that are collected on several cores.
+// Blocks small enough that a small input still keeps every core busy, large
+// enough that each costs little; the default when the size is not known.
+std::size_t BlockSizeFor(const std::vector<std::string>& inputs, unsigned jobs) {
+    std::uintmax_t total = 0;
+    for (const std::string& name : inputs) {
+        std::error_code error;
+        const std::uintmax_t size = name == "-" ? 0 : std::filesystem::file_size(name, error);
+        if (name == "-" || error) {
+            return ParallelCollector::DefaultBlockSize;  // a pipe, or not a plain file
+        }
+        total += size;
+    }
+    return static_cast<std::size_t>(std::clamp<std::uintmax_t>(
+        total / (std::uintmax_t{jobs} * 4), 64 * 1024, ParallelCollector::DefaultBlockSize));
+}
+
 WordCollection CollectOnCores(const Collator& collator, const Options& options, unsigned jobs,
                               const std::vector<std::string>& inputs, int stdinFd) {
-    ParallelCollector collector(collator, jobs, options.counts);
+    ParallelCollector collector(collator, jobs, options.counts, BlockSizeFor(inputs, jobs));
     for (const std::string& name : inputs) {
         InputFile input(name, stdinFd);
         collector.ReadInput(
