@@ -3,21 +3,11 @@
 #ifdef _WIN32
 
 #include "help_protocol.h"
+#include "wide_text.h"
 
 namespace orvel::help {
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int size =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
-    return out;
-}
 
 bool RegisterChannelClass() {
     static const bool registered = [] {

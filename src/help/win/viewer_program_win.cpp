@@ -5,23 +5,13 @@
 #include <windows.h>
 
 #include "viewer_program.h"
+#include "wide_text.h"
 
 namespace orvel::help {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int size =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
-    return out;
-}
 
 // One argument quoted the way the C runtime splits a command line.
 void AppendQuoted(std::wstring& line, const std::wstring& arg) {
