@@ -35,25 +35,26 @@ unsigned CoresOfThisMachine() {
 }
 
 ParallelCollector::ParallelCollector(const Collator& collator, unsigned jobs, bool counting,
-                                     std::size_t blockSize, std::size_t mergeAt)
+                                     std::size_t blockSize, std::size_t roundBlocks)
     : collator_(collator),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
-      mergeAt_(mergeAt),
       counting_(counting),
-      maxBlocks_(2 * std::max(jobs, 1u) + 2),
+      jobs_(std::max(jobs, 1u)),
+      roundBlocks_(roundBlocks > 0 ? roundBlocks : 2 * std::size_t{jobs_}),
       main_(collator),
-      mainLocks_(2 * WordCollection::IndexParts + 1) {
+      filling_(std::make_unique<Round>()),
+      // The round being collected, the one being filled and the block that
+      // carries the start of a line over.
+      maxBlocks_(2 * roundBlocks_ + 1),
+      step_(static_cast<std::ptrdiff_t>(jobs_), StepEnded{this}) {
     main_.SetCounting(counting_);
-    for (unsigned j = 0; j < std::max(jobs, 1u); ++j) {
-        auto worker = std::make_unique<Worker>();
-        worker->number = j;
-        worker->collection = std::make_unique<WordCollection>(collator_);
-        worker->collection->SetCounting(counting_);
-        worker->builder = std::make_unique<WordListBuilder>(*worker->collection);
-        workers_.push_back(std::move(worker));
-    }
-    for (auto& worker : workers_) {
-        worker->thread = std::thread([this, w = worker.get()] { Work(*w); });
+    try {
+        for (unsigned j = 0; j < jobs_; ++j) {
+            workers_.emplace_back([this] { Work(); });
+        }
+    } catch (...) {
+        StopWorkers();  // those started have nothing to do yet: they end
+        throw;
     }
 }
 
@@ -67,9 +68,9 @@ void ParallelCollector::StopWorkers() {
         closing_ = true;
     }
     changed_.notify_all();
-    for (auto& worker : workers_) {
-        if (worker->thread.joinable()) {
-            worker->thread.join();
+    for (std::thread& worker : workers_) {
+        if (worker.joinable()) {
+            worker.join();
         }
     }
 }
@@ -80,36 +81,72 @@ void ParallelCollector::RethrowFailure() {
     }
 }
 
-void ParallelCollector::Work(Worker& worker) {
+void ParallelCollector::Fail(std::exception_ptr failure) {
+    std::lock_guard lock(mutex_);
+    if (!failure_) {
+        failure_ = std::move(failure);
+    }
+    failed_ = true;
+    changed_.notify_all();
+}
+
+void ParallelCollector::Work() {
     while (true) {
-        std::unique_ptr<Block> block;
+        Round* round = nullptr;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return closing_ || !ready_.empty(); });
-            if (ready_.empty()) {
+            changed_.wait(lock, [&] { return closing_ || !posted_.empty(); });
+            if (posted_.empty()) {
                 return;  // closing, and nothing left to do
             }
-            block = std::move(ready_.front());
-            ready_.pop_front();
+            round = posted_.front().get();  // every worker takes part in every round
         }
+        // Scanning: each worker takes whole pieces.
         try {
-            worker.collection->SetPiece(block->piece);
-            worker.builder->ScanWhole(
-                std::string_view(block->data.get() + block->offset, block->length));
-            if (worker.collection->Distinct() >= mergeAt_) {
-                worker.collection->MergeInto(main_, mainLocks_, worker.number * 5);
-                worker.collection = std::make_unique<WordCollection>(collator_);
-                worker.collection->SetCounting(counting_);
-                worker.builder = std::make_unique<WordListBuilder>(*worker.collection);
+            for (std::size_t b; !failed_ && (b = round->nextBlock++) < round->blocks.size();) {
+                Block& block = *round->blocks[b];
+                block.scanner.Scan(
+                    std::string_view(block.data.get() + block.offset, block.length),
+                    [&block](std::string_view word) { block.words.Add(word); });
             }
         } catch (...) {
-            std::lock_guard lock(mutex_);
-            if (!failure_) {
-                failure_ = std::current_exception();
-            }
+            Fail(std::current_exception());
         }
-        Recycle(std::move(block));
+        step_.arrive_and_wait();
+        // Collecting: each worker takes whole parts, each part from every
+        // piece in input order.
+        try {
+            for (std::size_t p; !failed_ && (p = round->nextPart++) < WordCollection::Parts;) {
+                for (const std::unique_ptr<Block>& block : round->blocks) {
+                    main_.CollectPart(p, block->words, block->piece);
+                }
+            }
+        } catch (...) {
+            Fail(std::current_exception());
+        }
+        step_.arrive_and_wait();
     }
+}
+
+void ParallelCollector::EndStep() noexcept {
+    // Every worker waits in the barrier while this runs.
+    if (!scanned_) {
+        scanned_ = true;
+        return;
+    }
+    scanned_ = false;
+    std::unique_ptr<Round> round;
+    {
+        std::lock_guard lock(mutex_);
+        round = std::move(posted_.front());
+        posted_.pop_front();
+        for (std::unique_ptr<Block>& block : round->blocks) {
+            main_.CountWords(block->words);
+            block->words.Clear();
+            free_.push_back(std::move(block));
+        }
+    }
+    changed_.notify_all();
 }
 
 void ParallelCollector::Recycle(std::unique_ptr<Block> block) {
@@ -138,12 +175,23 @@ std::unique_ptr<ParallelCollector::Block> ParallelCollector::TakeFreeBlock() {
 }
 
 void ParallelCollector::Dispatch(std::unique_ptr<Block> block) {
+    filling_->blocks.push_back(std::move(block));
+    if (filling_->blocks.size() >= roundBlocks_) {
+        PostRound();
+    }
+}
+
+void ParallelCollector::PostRound() {
+    if (filling_->blocks.empty()) {
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         RethrowFailure();
-        ready_.push_back(std::move(block));
+        posted_.push_back(std::move(filling_));
     }
-    changed_.notify_one();
+    filling_ = std::make_unique<Round>();
+    changed_.notify_all();
 }
 
 void ParallelCollector::ScanLongLine(std::string_view bytes, bool lineEnds) {
@@ -225,18 +273,16 @@ void ParallelCollector::ReadInput(const Reader& read) {
 }
 
 WordCollection ParallelCollector::Finish() {
+    PostRound();
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return posted_.empty() || failure_; });
+    }
     StopWorkers();
     RethrowFailure();
-    std::vector<WordCollection*> others;
     if (own_) {
-        others.push_back(own_.get());
+        main_.Merge(std::move(*own_));  // the long lines, each in its place
     }
-    for (auto& worker : workers_) {
-        others.push_back(worker->collection.get());
-    }
-    // Every part of the word index merges on its own, so the merge runs on
-    // every worker's core at once.
-    main_.MergeAll(others, static_cast<unsigned>(workers_.size()));
     return std::move(main_);
 }
 

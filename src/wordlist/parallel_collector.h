@@ -2,10 +2,13 @@
 //
 // The reader (the caller's thread) reads each input in large blocks and cuts
 // them at line breaks, so that every piece starts at the start of a line and
-// can be scanned on its own; pieces go to worker threads, each with its own
-// collection and collator, and the collections are merged at the end. Each
-// piece is numbered in input order and a merge keeps the spelling met in the
-// earliest piece, so the result is byte for byte that of one core.
+// can be scanned on its own. Pieces go to the workers in rounds of a few
+// blocks. In a round every worker first scans pieces, sorting their words by
+// the part of the word index they belong to; then every worker takes parts
+// of the index and files into each part its words from every piece of the
+// round, in input order. No two threads ever touch the same part, so there
+// are no locks and nothing to merge: the result is byte for byte that of one
+// core. While the workers go through one round the reader fills the next.
 //
 // A line longer than a block cannot be cut: the reader scans it itself, block
 // by block, carrying the open token over, so memory stays bounded by the
@@ -14,7 +17,9 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
+#include <barrier>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -35,15 +40,11 @@ class ParallelCollector {
     // the input. Failures are thrown.
     using Reader = std::function<std::size_t(char* buffer, std::size_t size)>;
 
-    static constexpr std::size_t DefaultBlockSize = 2 * 1024 * 1024;
+    static constexpr std::size_t DefaultBlockSize = 512 * 1024;
 
-    // A worker hands its words over to the shared collection once it holds
-    // mergeAt distinct words.
-    static constexpr std::size_t DefaultMergeAt = 1 << 17;
-
+    // A round holds roundBlocks blocks (0: twice the number of jobs).
     ParallelCollector(const Collator& collator, unsigned jobs, bool counting,
-                      std::size_t blockSize = DefaultBlockSize,
-                      std::size_t mergeAt = DefaultMergeAt);
+                      std::size_t blockSize = DefaultBlockSize, std::size_t roundBlocks = 0);
     ~ParallelCollector();
     ParallelCollector(const ParallelCollector&) = delete;
     ParallelCollector& operator=(const ParallelCollector&) = delete;
@@ -61,46 +62,58 @@ class ParallelCollector {
         std::size_t offset = 0;        // the piece: length bytes from offset
         std::size_t length = 0;
         std::uint32_t piece = 0;
+        // The piece's words; those the scanner copied stay in it until the
+        // round is collected.
+        PaddedWordScanner scanner;
+        WordCollection::PartedWords words;
     };
-    struct Worker {
-        // Workers never read their collections, so they share the collator:
-        // only the merged collection, read on the caller's thread, uses it.
-        std::unique_ptr<WordCollection> collection;
-        std::unique_ptr<WordListBuilder> builder;
-        std::size_t number = 0;
-        std::thread thread;
+    struct Round {
+        std::vector<std::unique_ptr<Block>> blocks;
+        std::atomic<std::size_t> nextBlock{0};  // the next block to scan
+        std::atomic<std::size_t> nextPart{0};   // the next part to collect
+    };
+    // Runs on one thread each time every worker has ended a step of a round.
+    struct StepEnded {
+        ParallelCollector* collector;
+        void operator()() const noexcept { collector->EndStep(); }
     };
 
     std::unique_ptr<Block> TakeFreeBlock();
+    void Recycle(std::unique_ptr<Block> block);
+    // Adds the block to the round being filled; a full round goes to the workers.
     void Dispatch(std::unique_ptr<Block> block);
-    void Work(Worker& worker);
+    void PostRound();
+    void Work();
+    void EndStep() noexcept;
+    void Fail(std::exception_ptr failure);
     void StopWorkers();
     void RethrowFailure();
     // The reader scans a line longer than a block itself.
     void ScanLongLine(std::string_view bytes, bool lineEnds);
-    void Recycle(std::unique_ptr<Block> block);
 
     const Collator& collator_;
     const std::size_t blockSize_;
-    const std::size_t mergeAt_;
     const bool counting_;
+    const unsigned jobs_;
+    const std::size_t roundBlocks_;
     std::uint32_t nextPiece_ = 0;
 
-    std::vector<std::unique_ptr<Worker>> workers_;
+    // Filled by the workers, part by part.
+    WordCollection main_;
+
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::unique_ptr<Block>> ready_;  // pieces waiting for a worker
+    std::unique_ptr<Round> filling_;                // the round the reader fills
+    std::deque<std::unique_ptr<Round>> posted_;     // rounds for the workers, oldest first
     std::vector<std::unique_ptr<Block>> free_;
     std::size_t blocks_ = 0;  // blocks made so far
     std::size_t maxBlocks_;
     bool closing_ = false;
+    bool scanned_ = false;  // the workers are past the scanning step of the oldest round
+    std::atomic<bool> failed_{false};
     std::exception_ptr failure_;
-
-    // Where workers put their words whenever their own collections grow
-    // large, so that memory stays with the number of distinct words rather
-    // than that times the number of workers.
-    WordCollection main_;
-    std::vector<std::mutex> mainLocks_;
+    std::barrier<StepEnded> step_;
+    std::vector<std::thread> workers_;
 
     // What the reader collects itself: lines longer than a block.
     std::unique_ptr<WordCollection> own_;

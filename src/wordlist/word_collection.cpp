@@ -192,6 +192,43 @@ void WordCollection::Index::Merge(Index&& other) {
     other.slots_.clear();
 }
 
+ORVEL_HOT_INLINE void WordCollection::Index::CollectAll(std::span<const PartedWords::Word> words,
+                                                        std::uint32_t piece, bool counting) {
+    // Each word's slot is fetched a few words ahead, so cache misses overlap.
+    constexpr std::size_t Ahead = 12;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i + Ahead < words.size()) {
+            Prefetch(words[i + Ahead].print.hash);
+        }
+        const PartedWords::Word& w = words[i];
+        Collect(std::string_view(w.data, w.length), w.print, piece, counting);
+    }
+}
+
+void WordCollection::PartedWords::Add(std::string_view paddedWord) {
+    ++words_;
+    if (paddedWord.empty()) {
+        return;
+    }
+    const Fingerprint print = FingerprintOf(paddedWord);
+    const bool small = static_cast<unsigned char>(paddedWord.front()) >= 97;
+    parts_[(small ? IndexParts : 0) + Group::PartOf(print.hash)].push_back(
+        {print, paddedWord.data(), paddedWord.size()});
+}
+
+void WordCollection::PartedWords::Clear() {
+    for (std::vector<Word>& part : parts_) {
+        part.clear();
+    }
+    words_ = 0;
+}
+
+void WordCollection::CollectPart(std::size_t part, const PartedWords& words, std::uint32_t piece) {
+    static_assert(IndexParts == std::size_t{1} << Group::PartBits);
+    Group& group = part < IndexParts ? upper_ : lower_;
+    group.Part(part % IndexParts).CollectAll(words.parts_[part], piece, counting_);
+}
+
 void WordCollection::CollectWord(std::string_view word) {
     scratch_.assign(word);
     scratch_.append(8, '\0');  // the padding that words are read with
@@ -473,30 +510,6 @@ void WordCollection::MergeAll(std::span<WordCollection* const> others, unsigned 
 
 std::size_t WordCollection::Distinct() const {
     return upper_.Distinct() + lower_.Distinct();
-}
-
-void WordCollection::MergeInto(WordCollection& target, std::span<std::mutex> locks,
-                               std::size_t firstPart) {
-    static_assert(IndexParts == std::size_t{1} << Group::PartBits);
-    if (upper_.Read() || lower_.Read() || target.upper_.Read() || target.lower_.Read()) {
-        throw std::logic_error("collections merge only before they are read");
-    }
-    Group* const uppers[] = {&upper_};
-    Group* const lowers[] = {&lower_};
-    const std::size_t parts = upper_.Parts();
-    for (std::size_t k = 0; k < 2 * parts; ++k) {
-        // Threads start at different parts, so they rarely wait for each other.
-        const std::size_t task = (firstPart + k) % (2 * parts);
-        std::lock_guard lock(locks[task]);
-        if (task < parts) {
-            target.upper_.MergePart(task, uppers);
-        } else {
-            target.lower_.MergePart(task - parts, lowers);
-        }
-    }
-    std::lock_guard lock(locks[2 * parts]);
-    target.rawWords_ += rawWords_;
-    rawWords_ = 0;
 }
 
 const WordSet& WordCollection::UpperWordList() const {

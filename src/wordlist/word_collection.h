@@ -16,10 +16,11 @@
 // the whole: each word remembers the number of the piece it was first met in
 // (SetPiece), and a merge keeps the spelling from the earliest piece. So pieces
 // can be collected on several threads, in any order, and merged at the end.
+// Or, without a merge, one collection is filled on several threads at once,
+// each thread filing the words of its own parts of the index (CollectPart).
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,12 +61,46 @@ class WordCollection {
     // Merges every one of others into this collection, on up to threads
     // threads: the same as merging them one by one.
     void MergeAll(std::span<WordCollection* const> others, unsigned threads);
-    // Merges this collection into target while other threads may do the same
-    // with theirs: each part of target's index is locked while it takes this
-    // collection's part, with locks[part]; the last lock guards the count.
-    // This collection is left empty. Locks: 2 * IndexParts + 1.
-    void MergeInto(WordCollection& target, std::span<std::mutex> locks, std::size_t firstPart);
-    static constexpr std::size_t IndexParts = 32;
+    // The index is in parts chosen by a hash of the word: the capital group's
+    // parts, then the small group's. Parts never share a word.
+    static constexpr std::size_t IndexParts = 64;  // of each group
+    static constexpr std::size_t Parts = 2 * IndexParts;
+
+    // What the index knows a word by: the hash of its lowered letters and its
+    // first eight lowered letters.
+    struct Fingerprint {
+        std::uint64_t hash;
+        std::uint64_t head;
+    };
+
+    // The words of one piece of text, sorted by the part of the index each
+    // belongs to, so that different parts can be collected on different
+    // threads at once (CollectPart). It holds views: the words' bytes, with
+    // 8 readable bytes after each, must stay until the piece is collected.
+    class PartedWords {
+      public:
+        void Add(std::string_view paddedWord);
+        // Empties it and keeps its memory for the next piece.
+        void Clear();
+        std::int64_t Words() const { return words_; }
+
+      private:
+        friend class WordCollection;
+        struct Word {
+            Fingerprint print;
+            const char* data;
+            std::size_t length;
+        };
+        std::vector<Word> parts_[Parts];
+        std::int64_t words_ = 0;
+    };
+    // Collects the words of piece (the piece's number) that belong to part.
+    // Calls for different parts may run at once; for each part the pieces
+    // must come in the order they stand in the text. CountWords then adds
+    // the piece's words to RawWords (once, whichever thread).
+    void CollectPart(std::size_t part, const PartedWords& words, std::uint32_t piece);
+    void CountWords(const PartedWords& words) { rawWords_ += words.Words(); }
+
     // How many distinct words the index holds, the waiting ones included.
     std::size_t Distinct() const;
 
@@ -79,13 +114,6 @@ class WordCollection {
     // all its case variants in its group together (counting must be on).
     std::string CountedListText() const;
 
-    // What the index knows a word by: the hash of its lowered letters and its
-    // first eight lowered letters.
-    struct Fingerprint {
-        std::uint64_t hash;
-        std::uint64_t head;
-    };
-
   private:
     // The index of some of a group's words: the lowered form of every word
     // it holds, which of them are not in the group's set yet, their counts
@@ -94,6 +122,8 @@ class WordCollection {
       public:
         void Collect(std::string_view word, Fingerprint print, std::uint32_t piece, bool counting);
         void Prefetch(std::uint64_t hash) const;
+        void CollectAll(std::span<const PartedWords::Word> words, std::uint32_t piece,
+                        bool counting);
         void Merge(Index&& other);
         std::int64_t CountOf(std::uint32_t entry) const { return entries_[entry].count; }
         std::size_t Size() const { return entries_.size(); }
@@ -142,7 +172,7 @@ class WordCollection {
     // hash, so that collections merge part by part on several threads.
     class Group {
       public:
-        static constexpr unsigned PartBits = 5;
+        static constexpr unsigned PartBits = 6;
         static constexpr unsigned EntryBits = 32 - PartBits;  // a tag: part, then entry
 
         explicit Group(const Collator& collator) : set_(collator), parts_(1u << PartBits) {}
@@ -150,6 +180,8 @@ class WordCollection {
             parts_[print.hash >> (64 - PartBits)].Collect(word, print, piece, counting);
         }
         void Prefetch(std::uint64_t hash) const { parts_[hash >> (64 - PartBits)].Prefetch(hash); }
+        static std::size_t PartOf(std::uint64_t hash) { return hash >> (64 - PartBits); }
+        Index& Part(std::size_t p) { return parts_[p]; }
         const WordSet& Set(const Collator& collator);
         // Merges part p of each of others into part p of this group.
         void MergePart(std::size_t p, std::span<Group* const> others);

@@ -1,5 +1,5 @@
 // ParallelCollector: pieces cut at line breaks, collected on several threads
-// and merged, give exactly what one builder gives, at every kind of boundary.
+// part by part, give exactly what one builder gives, at every kind of boundary.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,8 +38,8 @@ Outcome OneBuilder(const std::vector<std::string>& inputs, const Collator& colla
 
 // Reads an input in reads of random sizes, as a pipe would deliver it.
 Outcome Parallel(const std::vector<std::string>& inputs, const Collator& collator, unsigned jobs,
-                 std::size_t blockSize, std::mt19937& rng, std::size_t mergeAt = 1 << 16) {
-    ParallelCollector collector(collator, jobs, true, blockSize, mergeAt);
+                 std::size_t blockSize, std::mt19937& rng, std::size_t roundBlocks = 0) {
+    ParallelCollector collector(collator, jobs, true, blockSize, roundBlocks);
     for (const std::string& input : inputs) {
         std::size_t at = 0;
         collector.ReadInput([&](char* buffer, std::size_t size) {
@@ -82,11 +82,11 @@ TEST(ParallelCollector, SameAsOneCoreAtEveryKindOfBoundary) {
                 ASSERT_EQ(Parallel(inputs, *collator, jobs, block, rng), expected)
                     << "seed " << seed << ", " << jobs << " jobs, blocks of " << block;
             }
-            // Workers that hand their words over to the shared collection
-            // after every few distinct words, while the others go on.
-            for (const std::size_t mergeAt : {1, 5, 40}) {
-                ASSERT_EQ(Parallel(inputs, *collator, jobs, 61, rng, mergeAt), expected)
-                    << "seed " << seed << ", " << jobs << " jobs, merging at " << mergeAt;
+            // Rounds of one block (workers left without a piece), of fewer
+            // blocks than workers, and of many.
+            for (const std::size_t round : {1, 3, 40}) {
+                ASSERT_EQ(Parallel(inputs, *collator, jobs, 61, rng, round), expected)
+                    << "seed " << seed << ", " << jobs << " jobs, rounds of " << round;
             }
         }
     }
