@@ -100,6 +100,7 @@ int Run(const std::vector<std::string>& arguments, int inputFd, int outputFd, st
         WordCollection collection = jobs == 1
                                         ? CollectHere(*collator, options, inputs, inputFd)
                                         : CollectOnCores(*collator, options, jobs, inputs, inputFd);
+        collection.SetThreads(jobs);  // the sorting at the end keeps to the jobs asked for
         const std::string list =
             options.counts ? collection.CountedListText() : collection.ListText();
         if (options.output) {

@@ -40,4 +40,10 @@ const char* ByteArena::Store(std::string_view first, std::string_view second, st
     return at;
 }
 
+char* ByteArena::Reserve(std::size_t size) {
+    held_ += size;
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    return chunks_.back().get();
+}
+
 }  // namespace orvel

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "parallel_tasks.h"
+
 namespace orvel {
 
 namespace {
@@ -74,7 +76,10 @@ inline WordCollection::Fingerprint FingerprintOf(std::string_view word) {
 }  // namespace
 
 WordCollection::WordCollection(const Collator& collator)
-    : collator_(&collator), upper_(collator), lower_(collator) {}
+    : collator_(&collator),
+      upper_(collator),
+      lower_(collator),
+      threads_(std::max(1u, std::thread::hardware_concurrency())) {}
 
 void WordCollection::Index::Grow() {
     std::vector<Slot> old = std::move(slots_);
@@ -275,76 +280,29 @@ void WordCollection::CollectPaddedWords(std::span<const std::string_view> words)
 
 namespace {
 
-// The sort keys of words, one after the other in keys, with where each ends.
-// Large batches are split across threads, each with its own collator.
-void MakeSortKeys(const Collator& collator, std::span<const std::string_view> words,
-                  std::string& keys, std::vector<std::size_t>& ends) {
-    constexpr std::size_t WordsPerThread = 16384;
-    const std::size_t threads = std::min<std::size_t>(
-        std::max(1u, std::thread::hardware_concurrency()), words.size() / WordsPerThread);
-    if (threads <= 1) {
-        for (const std::string_view word : words) {
-            collator.AppendSortKey(word, keys);
-            ends.push_back(keys.size());
-        }
-        return;
-    }
-    struct Slice {
-        std::span<const std::string_view> words;
-        std::unique_ptr<Collator> collator;
-        std::string keys;
-        std::vector<std::size_t> ends;
-        std::exception_ptr failure;
-    };
-    std::vector<Slice> slices(threads);
-    const std::size_t per = (words.size() + threads - 1) / threads;
-    for (std::size_t t = 0; t < threads; ++t) {
-        const std::size_t begin = std::min(words.size(), t * per);
-        slices[t].words = words.subspan(begin, std::min(per, words.size() - begin));
-        slices[t].collator = collator.Clone();
-    }
-    {
-        std::vector<std::jthread> workers;
-        for (Slice& slice : slices) {
-            workers.emplace_back([&slice] {
-                try {
-                    for (const std::string_view word : slice.words) {
-                        slice.collator->AppendSortKey(word, slice.keys);
-                        slice.ends.push_back(slice.keys.size());
-                    }
-                } catch (...) {
-                    slice.failure = std::current_exception();
-                }
-            });
-        }
-    }  // the workers join here
-    for (Slice& slice : slices) {
-        if (slice.failure) {
-            std::rethrow_exception(slice.failure);
-        }
-        const std::size_t base = keys.size();
-        keys += slice.keys;
-        for (const std::size_t end : slice.ends) {
-            ends.push_back(base + end);
-        }
-    }
-}
-
 // A word to sort, with the first eight bytes of its key as one number (the
 // first byte highest, zero-padded): most comparisons end there, without
 // reaching the key's bytes elsewhere in memory.
+// Plain data, so that a large array of them is made without a pass to set
+// each one.
 struct SortItem {
     std::uint64_t prefix;
-    WordSet::KeyedWord word;
+    const char* word;
+    const char* key;
+    std::uint32_t wordLength;
+    std::uint32_t keyLength;
+    std::uint32_t tag;
+    std::string_view Key() const { return {key, keyLength}; }
+    WordSet::KeyedWord Keyed() const { return {{word, wordLength}, Key(), tag}; }
 };
 
-SortItem ToSortItem(const WordSet::KeyedWord& word) {
+std::uint64_t PrefixOf(std::string_view key) {
     std::uint64_t prefix = 0;
-    const std::size_t n = std::min<std::size_t>(word.key.size(), 8);
+    const std::size_t n = std::min<std::size_t>(key.size(), 8);
     for (std::size_t i = 0; i < n; ++i) {
-        prefix |= std::uint64_t{static_cast<unsigned char>(word.key[i])} << (56 - 8 * i);
+        prefix |= std::uint64_t{static_cast<unsigned char>(key[i])} << (56 - 8 * i);
     }
-    return {prefix, word};
+    return prefix;
 }
 
 // Different prefixes order the keys as their bytes do; equal ones (which
@@ -353,88 +311,126 @@ bool ItemLess(const SortItem& a, const SortItem& b) {
     if (a.prefix != b.prefix) {
         return a.prefix < b.prefix;
     }
-    return CompareSortKeys(a.word.key, b.word.key) < 0;
+    return CompareSortKeys(a.Key(), b.Key()) < 0;
 }
 
-// Sorts by key; a large batch is sorted in pieces on several threads, which
-// are then merged pairwise, also in parallel.
-void SortByKey(std::vector<WordSet::KeyedWord>& keyed) {
+// The new words of one part of a group with their keys.
+struct KeyedPart {
+    std::string keys;
     std::vector<SortItem> items;
-    items.reserve(keyed.size());
-    for (const WordSet::KeyedWord& word : keyed) {
-        items.push_back(ToSortItem(word));
-    }
-    constexpr std::size_t WordsPerThread = 65536;
-    const std::size_t pieces = std::min<std::size_t>(
-        std::max(1u, std::thread::hardware_concurrency()), items.size() / WordsPerThread);
-    if (pieces <= 1) {
-        std::sort(items.begin(), items.end(), ItemLess);
-    } else {
-        std::vector<std::size_t> bounds;
-        for (std::size_t p = 0; p <= pieces; ++p) {
-            bounds.push_back(items.size() * p / pieces);
+};
+
+// Sorts the items of every part into one array of total items, on up to
+// threads threads: a pass on the first two bytes of the keys shares them out
+// into buckets that lie in order, then every bucket is sorted by itself.
+std::unique_ptr<SortItem[]> SortParts(std::vector<KeyedPart>& parts, std::size_t total,
+                                      unsigned threads) {
+    auto sorted = std::make_unique_for_overwrite<SortItem[]>(total);
+    if (total < 4096 || threads <= 1) {
+        SortItem* at = sorted.get();
+        for (const KeyedPart& part : parts) {
+            at = std::copy(part.items.begin(), part.items.end(), at);
         }
-        const auto at = [&](std::size_t index) {
-            return items.begin() + static_cast<std::ptrdiff_t>(index);
-        };
-        {
-            std::vector<std::jthread> workers;
-            for (std::size_t p = 0; p < pieces; ++p) {
-                workers.emplace_back(
-                    [&, p] { std::sort(at(bounds[p]), at(bounds[p + 1]), ItemLess); });
+        std::sort(sorted.get(), sorted.get() + total, ItemLess);
+        return sorted;
+    }
+    constexpr unsigned BucketBits = 16;
+    constexpr std::size_t Buckets = std::size_t{1} << BucketBits;
+    const auto bucketOf = [](const SortItem& item) { return item.prefix >> (64 - BucketBits); };
+    // Each slice of parts counts its items per bucket, then puts them in place.
+    const std::size_t slices = std::min<std::size_t>(threads, parts.size());
+    const auto sliceParts = [&](std::size_t slice) {
+        return std::span<KeyedPart>(parts).subspan(
+            parts.size() * slice / slices,
+            parts.size() * (slice + 1) / slices - parts.size() * slice / slices);
+    };
+    std::vector<std::vector<std::size_t>> at(slices, std::vector<std::size_t>(Buckets));
+    RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
+        for (const KeyedPart& part : sliceParts(slice)) {
+            for (const SortItem& item : part.items) {
+                ++at[slice][bucketOf(item)];
             }
         }
-        while (bounds.size() > 2) {
-            std::vector<std::size_t> merged;
-            std::vector<std::jthread> workers;
-            for (std::size_t p = 0; p + 2 < bounds.size(); p += 2) {
-                workers.emplace_back([&, p] {
-                    std::inplace_merge(at(bounds[p]), at(bounds[p + 1]), at(bounds[p + 2]),
-                                       ItemLess);
-                });
-                merged.push_back(bounds[p]);
-            }
-            if (bounds.size() % 2 == 0) {
-                merged.push_back(bounds[bounds.size() - 2]);  // an odd piece waits a round
-            }
-            merged.push_back(bounds.back());
-            workers.clear();  // joins
-            bounds = std::move(merged);
+    });
+    std::vector<std::size_t> bucketStart(Buckets + 1);
+    std::size_t offset = 0;
+    for (std::size_t b = 0; b < Buckets; ++b) {
+        bucketStart[b] = offset;
+        for (std::size_t slice = 0; slice < slices; ++slice) {
+            const std::size_t count = at[slice][b];
+            at[slice][b] = offset;
+            offset += count;
         }
     }
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        keyed[i] = items[i].word;
+    bucketStart[Buckets] = offset;
+    RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
+        for (KeyedPart& part : sliceParts(slice)) {
+            for (const SortItem& item : part.items) {
+                sorted[at[slice][bucketOf(item)]++] = item;
+            }
+            part.items = {};
+        }
+    });
+    std::vector<std::size_t> full;  // the buckets with more than one item
+    for (std::size_t b = 0; b < Buckets; ++b) {
+        if (bucketStart[b + 1] - bucketStart[b] > 1) {
+            full.push_back(b);
+        }
     }
+    RunTasks(full.size(), threads, [&](std::size_t k, unsigned) {
+        std::sort(&sorted[bucketStart[full[k]]], &sorted[bucketStart[full[k] + 1]], ItemLess);
+    });
+    return sorted;
 }
 
 }  // namespace
 
-const WordSet& WordCollection::Group::Set(const Collator& collator) {
-    std::vector<std::string_view> words;
-    std::vector<std::uint32_t> tags;
-    for (std::size_t p = 0; p < parts_.size(); ++p) {
+const WordSet& WordCollection::Group::Set(const Collator& collator, unsigned threads) {
+    // Keys part by part, each thread with a collator of its own.
+    std::vector<KeyedPart> keyed(parts_.size());
+    std::vector<std::unique_ptr<Collator>> collators(std::max(threads, 1u));
+    RunTasks(parts_.size(), threads, [&](std::size_t p, unsigned worker) {
+        if (worker != 0 && !collators[worker]) {
+            collators[worker] = collator.Clone();
+        }
+        const Collator& mine = worker == 0 ? collator : *collators[worker];
+        KeyedPart& part = keyed[p];
+        std::size_t begin = 0;
         parts_[p].HandOutWaiting([&](std::string_view spelling, std::size_t entry) {
-            words.push_back(spelling);
-            tags.push_back(static_cast<std::uint32_t>(p << EntryBits | entry));
+            mine.AppendSortKey(spelling, part.keys);
+            if (spelling.size() > 0xFFFFFFFFu || part.keys.size() - begin > 0xFFFFFFFFu) {
+                throw std::length_error("word too long");
+            }
+            part.items.push_back({0, spelling.data(), nullptr,
+                                  static_cast<std::uint32_t>(spelling.size()),
+                                  static_cast<std::uint32_t>(part.keys.size() - begin),
+                                  static_cast<std::uint32_t>(p << EntryBits | entry)});
+            begin = part.keys.size();
         });
+        // The keys are in place now: the string grows no more.
+        const char* key = part.keys.data();
+        for (SortItem& item : part.items) {
+            item.key = key;
+            item.prefix = PrefixOf(item.Key());
+            key += item.keyLength;
+        }
+    });
+    std::size_t total = 0;
+    for (const KeyedPart& part : keyed) {
+        total += part.items.size();
     }
-    if (words.empty()) {
+    if (total == 0) {
         return set_;
     }
-    std::string keys;
-    std::vector<std::size_t> keyEnds;
-    keyEnds.reserve(words.size());
-    MakeSortKeys(collator, words, keys, keyEnds);
-    std::vector<WordSet::KeyedWord> keyed;
-    keyed.reserve(words.size());
-    std::size_t begin = 0;
-    for (std::size_t k = 0; k < words.size(); ++k) {
-        keyed.push_back(
-            {words[k], std::string_view(keys).substr(begin, keyEnds[k] - begin), tags[k]});
-        begin = keyEnds[k];
-    }
-    SortByKey(keyed);
-    set_.MergeSorted(keyed);
+    const std::unique_ptr<SortItem[]> sorted = SortParts(keyed, total, threads);
+    std::vector<WordSet::KeyedWord> words(total);
+    const std::size_t slices = total >= 65536 ? threads : 1;
+    RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
+        for (std::size_t k = total * slice / slices; k < total * (slice + 1) / slices; ++k) {
+            words[k] = sorted[k].Keyed();
+        }
+    });
+    set_.MergeSorted(words, threads);
     return set_;
 }
 
@@ -513,10 +509,10 @@ std::size_t WordCollection::Distinct() const {
 }
 
 const WordSet& WordCollection::UpperWordList() const {
-    return upper_.Set(*collator_);
+    return upper_.Set(*collator_, threads_);
 }
 const WordSet& WordCollection::WordList() const {
-    return lower_.Set(*collator_);
+    return lower_.Set(*collator_, threads_);
 }
 
 std::string WordCollection::ListText() const {

@@ -53,6 +53,9 @@ class WordCollection {
     // Count how often each word is met (off at first: it costs a memory access
     // per word). Turn on before the first word.
     void SetCounting(bool counting) { counting_ = counting; }
+    // How many threads may sort the new words when the sets are read
+    // (at first: one for each core).
+    void SetThreads(unsigned threads) { threads_ = threads > 0 ? threads : 1; }
 
     // Takes in the words of other, a collection of other pieces of the same
     // text: for a word both hold, the spelling of the earlier piece stays.
@@ -182,7 +185,8 @@ class WordCollection {
         void Prefetch(std::uint64_t hash) const { parts_[hash >> (64 - PartBits)].Prefetch(hash); }
         static std::size_t PartOf(std::uint64_t hash) { return hash >> (64 - PartBits); }
         Index& Part(std::size_t p) { return parts_[p]; }
-        const WordSet& Set(const Collator& collator);
+        // The set, once the words not in it yet are: sorted on up to threads threads.
+        const WordSet& Set(const Collator& collator, unsigned threads);
         // Merges part p of each of others into part p of this group.
         void MergePart(std::size_t p, std::span<Group* const> others);
         std::size_t Parts() const { return parts_.size(); }
@@ -213,6 +217,7 @@ class WordCollection {
     std::int64_t rawWords_ = 0;
     std::uint32_t piece_ = 0;
     bool counting_ = false;
+    unsigned threads_;
     std::string scratch_;  // a word copied out with padding, for CollectWord
 };
 

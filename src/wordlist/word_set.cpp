@@ -1,7 +1,10 @@
 #include "word_set.h"
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
+
+#include "parallel_tasks.h"
 
 namespace orvel {
 
@@ -82,8 +85,49 @@ std::int32_t WordSet::Add(std::string_view word) {
     return r.position;
 }
 
-void WordSet::MergeSorted(std::span<const KeyedWord> words) {
+void WordSet::FillInParallel(std::span<const KeyedWord> words, unsigned threads) {
+    ReserveFor(words.size());
+    // Where each slice's bytes start in one block for them all.
+    const std::size_t slices = threads;
+    std::vector<std::size_t> sliceStart(slices + 1);
+    std::size_t bytes = 0;
+    for (std::size_t k = 0, slice = 0; k < words.size(); ++k) {
+        while (k == words.size() * slice / slices) {
+            sliceStart[slice++] = bytes;
+        }
+        if (words[k].word.size() > std::numeric_limits<std::uint32_t>::max() ||
+            words[k].key.size() > std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("word too long");
+        }
+        bytes += words[k].word.size() + words[k].key.size();
+    }
+    sliceStart[slices] = bytes;
+    char* const block = storage_.Reserve(bytes);
+    entries_.resize(words.size());
+    RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
+        char* at = block + sliceStart[slice];
+        for (std::size_t k = words.size() * slice / slices; k < words.size() * (slice + 1) / slices;
+             ++k) {
+            const KeyedWord& w = words[k];
+            if (!w.word.empty()) {
+                std::memcpy(at, w.word.data(), w.word.size());
+            }
+            if (!w.key.empty()) {
+                std::memcpy(at + w.word.size(), w.key.data(), w.key.size());
+            }
+            entries_[k] = Entry{at, static_cast<std::uint32_t>(w.word.size()),
+                                static_cast<std::uint32_t>(w.key.size()), w.tag};
+            at += w.word.size() + w.key.size();
+        }
+    });
+}
+
+void WordSet::MergeSorted(std::span<const KeyedWord> words, unsigned threads) {
     if (words.empty()) {
+        return;
+    }
+    if (entries_.empty() && threads > 1 && words.size() >= 65536) {
+        FillInParallel(words, threads);
         return;
     }
     const std::size_t oldCount = entries_.size();

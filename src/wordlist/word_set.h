@@ -58,7 +58,8 @@ class WordSet {
     std::uint32_t TagAt(std::int32_t position) const;
     // Merges words that are sorted by key, none equal to each other or to a
     // held word, into the set in one pass. Same result as adding them one by one.
-    void MergeSorted(std::span<const KeyedWord> words);
+    // Many words going into an empty set are copied on up to threads threads.
+    void MergeSorted(std::span<const KeyedWord> words, unsigned threads = 1);
 
   private:
     struct Entry {
@@ -72,6 +73,7 @@ class WordSet {
 
     FindResult FindKey(std::string_view key) const;
     Entry Store(std::string_view word, std::string_view key);
+    void FillInParallel(std::span<const KeyedWord> words, unsigned threads);
     void ReserveFor(std::size_t count);
 
     const Collator* collator_;

@@ -303,5 +303,44 @@ TEST(LargeSets, SortedOnManyThreadsAsOnOne) {
     EXPECT_EQ(collection.ListText(), text);
 }
 
+// Mixed case, long shared beginnings (keys alike in their first bytes) and
+// locales with tailored letters: one thread and many give the same list, and
+// every set is in the collator's order.
+class LargeMixedSets : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LargeMixedSets, SortedOnManyThreadsAsOnOne) {
+    const std::unique_ptr<Collator> collator = MakeCollator(GetParam());
+    std::mt19937 rng(11);
+    const auto letter = [&] {
+        const int k = std::uniform_int_distribution<int>(0, 51)(rng);
+        return static_cast<char>(k < 26 ? 'a' + k : 'A' + k - 26);
+    };
+    const std::string beginnings[] = {"", "", "Chochol", "aaaaaaaaa", "Thequickbrown"};
+    WordCollection one(*collator);
+    WordCollection many(*collator);
+    one.SetThreads(1);
+    many.SetThreads(6);
+    for (int i = 0; i < 250000; ++i) {
+        std::string w = beginnings[std::uniform_int_distribution<int>(0, 4)(rng)];
+        const int length = std::uniform_int_distribution<int>(1, 10)(rng);
+        for (int k = 0; k < length; ++k) {
+            w.push_back(letter());
+        }
+        one.CollectWord(w);
+        many.CollectWord(w);
+    }
+    ASSERT_GT(one.WordList().Count(), 65536);
+    EXPECT_EQ(many.ListText(), one.ListText());
+    for (const WordSet* set : {&one.UpperWordList(), &one.WordList()}) {
+        for (std::int32_t i = 1; i < set->Count(); ++i) {
+            ASSERT_LT(collator->Compare(set->WordAt(i - 1), set->WordAt(i)), 0)
+                << set->WordAt(i - 1) << " before " << set->WordAt(i);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LargeMixedSets,
+                         ::testing::Values("C", "en_US", "sv_SE", "cs_CZ", "lt_LT"));
+
 }  // namespace
 }  // namespace orvel
