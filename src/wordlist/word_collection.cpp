@@ -13,41 +13,7 @@ namespace orvel {
 
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kMix = 0xBF58476D1CE4E5B9ull;
-
-// The eight bytes of v with every ASCII capital lowered, all at once.
-inline std::uint64_t LowerAscii8(std::uint64_t v) {
-    const std::uint64_t heptets = v & (0x7F * kOnes);
-    const std::uint64_t aboveZ = heptets + (0x7F - 'Z') * kOnes;
-    const std::uint64_t fromA = heptets + (0x80 - 'A') * kOnes;
-    const std::uint64_t capitals = ~v & (fromA ^ aboveZ) & (0x80 * kOnes);
-    return v | (capitals >> 2);
-}
-
-inline std::uint64_t Finish(std::uint64_t h) {
-    h ^= h >> 32;
-    h *= 0x94D049BB133111EBull;
-    h ^= h >> 29;
-    return h;
-}
-
-inline std::uint64_t Load8(const char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-// The first n bytes of v (all of it from 8 on), n > 0; the first byte is the lowest.
-inline std::uint64_t Head(std::uint64_t v, std::size_t n) {
-    return v & (~std::uint64_t{0} >> (64 - 8 * std::min<std::size_t>(n, 8)));
-}
-
-// The lowered bytes of word from offset k on, eight of them (fewer near the
-// end, zero-padded); 8 bytes past the word's end must be readable.
-inline std::uint64_t LoweredChunk(std::string_view word, std::size_t k) {
-    return Head(LowerAscii8(Load8(word.data() + k)), word.size() - k);
-}
+using namespace fingerprint;
 
 // Whether the stored lowered form (followed by at least 8 readable bytes)
 // equals the word's lowered bytes after the first eight.
@@ -58,19 +24,6 @@ inline bool SameLoweredTail(const char* stored, std::string_view word) {
         }
     }
     return true;
-}
-
-// The hash of the word's lowered bytes, read eight at a time, and its first
-// eight lowered bytes.
-inline WordCollection::Fingerprint FingerprintOf(std::string_view word) {
-    const std::size_t n = word.size();
-    const std::uint64_t head = LoweredChunk(word, 0);
-    std::uint64_t h = (n * 0x9E3779B97F4A7C15ull ^ head) * kMix;
-    for (std::size_t k = 8; k < n; k += 8) {
-        h ^= h >> 31;
-        h = (h ^ LoweredChunk(word, k)) * kMix;
-    }
-    return {Finish(h), head};
 }
 
 }  // namespace
@@ -210,17 +163,6 @@ ORVEL_HOT_INLINE void WordCollection::Index::CollectAll(std::span<const PartedWo
     }
 }
 
-void WordCollection::PartedWords::Add(std::string_view paddedWord) {
-    ++words_;
-    if (paddedWord.empty()) {
-        return;
-    }
-    const Fingerprint print = FingerprintOf(paddedWord);
-    const bool small = static_cast<unsigned char>(paddedWord.front()) >= 97;
-    parts_[(small ? IndexParts : 0) + Group::PartOf(print.hash)].push_back(
-        {print, paddedWord.data(), paddedWord.size()});
-}
-
 void WordCollection::PartedWords::Clear() {
     for (std::vector<Word>& part : parts_) {
         part.clear();
@@ -229,7 +171,6 @@ void WordCollection::PartedWords::Clear() {
 }
 
 void WordCollection::CollectPart(std::size_t part, const PartedWords& words, std::uint32_t piece) {
-    static_assert(IndexParts == std::size_t{1} << Group::PartBits);
     Group& group = part < IndexParts ? upper_ : lower_;
     group.Part(part % IndexParts).CollectAll(words.parts_[part], piece, counting_);
 }
@@ -326,7 +267,7 @@ struct KeyedPart {
 std::unique_ptr<SortItem[]> SortParts(std::vector<KeyedPart>& parts, std::size_t total,
                                       unsigned threads) {
     auto sorted = std::make_unique_for_overwrite<SortItem[]>(total);
-    if (total < 4096 || threads <= 1) {
+    if (total < 4096) {
         SortItem* at = sorted.get();
         for (const KeyedPart& part : parts) {
             at = std::copy(part.items.begin(), part.items.end(), at);

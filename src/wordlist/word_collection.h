@@ -28,6 +28,7 @@
 
 #include "byte_arena.h"
 #include "collator.h"
+#include "word_fingerprint.h"
 #include "word_set.h"
 
 namespace orvel {
@@ -66,15 +67,11 @@ class WordCollection {
     void MergeAll(std::span<WordCollection* const> others, unsigned threads);
     // The index is in parts chosen by a hash of the word: the capital group's
     // parts, then the small group's. Parts never share a word.
-    static constexpr std::size_t IndexParts = 64;  // of each group
+    static constexpr unsigned PartBits = 6;
+    static constexpr std::size_t IndexParts = std::size_t{1} << PartBits;  // of each group
     static constexpr std::size_t Parts = 2 * IndexParts;
 
-    // What the index knows a word by: the hash of its lowered letters and its
-    // first eight lowered letters.
-    struct Fingerprint {
-        std::uint64_t hash;
-        std::uint64_t head;
-    };
+    using Fingerprint = WordFingerprint;
 
     // The words of one piece of text, sorted by the part of the index each
     // belongs to, so that different parts can be collected on different
@@ -82,7 +79,15 @@ class WordCollection {
     // 8 readable bytes after each, must stay until the piece is collected.
     class PartedWords {
       public:
-        void Add(std::string_view paddedWord);
+        void Add(std::string_view paddedWord) {
+            ++words_;
+            if (!paddedWord.empty()) {
+                const Fingerprint print = FingerprintOf(paddedWord);
+                const bool small = static_cast<unsigned char>(paddedWord.front()) >= 97;
+                parts_[(small ? IndexParts : 0) + (print.hash >> (64 - PartBits))].push_back(
+                    {print, paddedWord.data(), paddedWord.size()});
+            }
+        }
         // Empties it and keeps its memory for the next piece.
         void Clear();
         std::int64_t Words() const { return words_; }
@@ -175,7 +180,6 @@ class WordCollection {
     // hash, so that collections merge part by part on several threads.
     class Group {
       public:
-        static constexpr unsigned PartBits = 6;
         static constexpr unsigned EntryBits = 32 - PartBits;  // a tag: part, then entry
 
         explicit Group(const Collator& collator) : set_(collator), parts_(1u << PartBits) {}
@@ -183,7 +187,6 @@ class WordCollection {
             parts_[print.hash >> (64 - PartBits)].Collect(word, print, piece, counting);
         }
         void Prefetch(std::uint64_t hash) const { parts_[hash >> (64 - PartBits)].Prefetch(hash); }
-        static std::size_t PartOf(std::uint64_t hash) { return hash >> (64 - PartBits); }
         Index& Part(std::size_t p) { return parts_[p]; }
         // The set, once the words not in it yet are: sorted on up to threads threads.
         const WordSet& Set(const Collator& collator, unsigned threads);
