@@ -20,24 +20,26 @@ char* CopyPieces(char* at, std::string_view first, std::string_view second, std:
 
 }  // namespace
 
-const char* ByteArena::Store(std::string_view first, std::string_view second, std::size_t padding) {
-    const std::size_t size = first.size() + second.size() + padding;
-    held_ += size;
+char* ByteArena::Allocate(std::size_t size) {
     if (size > left_) {
         if (size > ChunkSize / 4) {
             // A long string gets a chunk of its own and the current chunk stays
             // in use, so a huge word costs its own size and nothing more.
-            chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-            return CopyPieces(chunks_.back().get(), first, second, padding);
+            return Reserve(size);
         }
         chunks_.push_back(std::make_unique_for_overwrite<char[]>(ChunkSize));
         cursor_ = chunks_.back().get();
         left_ = ChunkSize;
     }
-    char* at = CopyPieces(cursor_, first, second, padding);
+    held_ += size;
+    char* at = cursor_;
     cursor_ += size;
     left_ -= size;
     return at;
+}
+
+const char* ByteArena::Store(std::string_view first, std::string_view second, std::size_t padding) {
+    return CopyPieces(Allocate(first.size() + second.size() + padding), first, second, padding);
 }
 
 char* ByteArena::Reserve(std::size_t size) {

@@ -15,7 +15,9 @@ class ByteArena {
     // returns where the first piece begins.
     const char* Store(std::string_view first, std::string_view second = {},
                       std::size_t padding = 0);
-    // Room for size bytes in one piece, for the caller to fill.
+    // Room for size bytes, for the caller to fill.
+    char* Allocate(std::size_t size);
+    // The same in a block of its own, for a large size.
     char* Reserve(std::size_t size);
     std::size_t BytesHeld() const { return held_; }
 

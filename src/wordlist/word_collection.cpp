@@ -37,7 +37,8 @@ WordCollection::WordCollection(const Collator& collator)
 void WordCollection::Index::Grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-    const std::size_t mask = slots_.size() - 1;
+    mask_ = slots_.size() - 1;
+    const std::size_t mask = mask_;
     for (const Slot& slot : old) {
         if (slot.key != 0) {
             std::size_t i = entries_[static_cast<std::uint32_t>(slot.key) - 1].hash & mask;
@@ -56,27 +57,30 @@ void WordCollection::Index::Grow() {
 #endif
 
 ORVEL_HOT_INLINE void WordCollection::Index::Prefetch(std::uint64_t hash) const {
-    if (!slots_.empty()) {
-        __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-    }
+    // Without slots the address is just past nothing: a prefetch never faults.
+    __builtin_prefetch(slots_.data() + (hash & mask_));
 }
 
 inline std::uint64_t WordCollection::Index::TagOf(Fingerprint print, std::size_t length) {
     return (print.hash & 0xFFFFFF0000000000ull) |
-           (std::uint64_t{length < 255 ? length : 255} << 32);
+           (std::uint64_t{std::min<std::size_t>(length, 255)} << 32);
 }
 
-// Runs for every word: kept inline in the loops that call it.
+inline bool WordCollection::Index::Full() const {
+    // At most three quarters full: probes stay short, the index small.
+    return (entries_.size() + 1) * 4 > slots_.size() * 3;
+}
+
+// Runs for every word: kept inline in the loops that call it. There must be
+// slots (a free one among them).
 ORVEL_HOT_INLINE std::size_t WordCollection::Index::Probe(std::string_view word, Fingerprint print,
                                                           std::uint64_t tag, bool& found) {
     const std::size_t length = word.size();
-    if ((entries_.size() + 1) * 4 > slots_.size() * 3) {
-        Grow();  // at most three quarters full: probes stay short, the index small
-    }
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = mask_;
+    const Slot* const slots = slots_.data();
     std::size_t i = print.hash & mask;
-    for (; slots_[i].key != 0; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
+    for (; slots[i].key != 0; i = (i + 1) & mask) {
+        const Slot& slot = slots[i];
         if ((slot.key & 0xFFFFFFFF00000000ull) != tag || slot.head != print.head) {
             continue;
         }
@@ -99,8 +103,15 @@ ORVEL_HOT_INLINE void WordCollection::Index::Collect(std::string_view word, Fing
                                                      std::uint32_t piece, bool counting) {
     const std::uint64_t tag = TagOf(print, word.size());
     bool found = false;
-    const std::size_t slot = Probe(word, print, tag, found);
+    if (slots_.empty()) [[unlikely]] {
+        Grow();
+    }
+    std::size_t slot = Probe(word, print, tag, found);
     if (!found) {
+        if (Full()) {
+            Grow();
+            slot = Probe(word, print, tag, found);
+        }
         Insert(word, print, tag, slot, piece, 1);
     } else if (counting) {
         ++entries_[static_cast<std::uint32_t>(slots_[slot].key) - 1].count;
@@ -114,11 +125,19 @@ void WordCollection::Index::Insert(std::string_view word, Fingerprint print, std
         throw std::length_error("too many distinct words");
     }
     // A new word: its lowered form, then its spelling. The spelling is as long
-    // as the lowered form, so the lowered form can be read 8 bytes at a time.
-    std::string lowered;
-    AppendLowered(word, lowered);
-    // Padding after the spelling: a merge reads it 8 bytes at a time too.
-    const char* stored = storage_.Store(lowered, word, 8);
+    // as the lowered form, so the lowered form can be read 8 bytes at a time;
+    // padding after the spelling, as a merge reads that 8 bytes at a time too.
+    // The word is lowered 8 bytes at a time (it has 8 readable bytes after
+    // it); what the last step writes past the lowered form, the spelling
+    // then covers.
+    const std::size_t n = word.size();
+    char* const stored = storage_.Allocate(2 * n + 8);
+    for (std::size_t k = 0; k < n; k += 8) {
+        const std::uint64_t lowered = LowerAscii8(Load8(word.data() + k));
+        std::memcpy(stored + k, &lowered, 8);
+    }
+    std::memcpy(stored + n, word.data(), n);
+    std::memset(stored + 2 * n, 0, 8);
     entries_.push_back(
         Entry{print.hash, stored, static_cast<std::uint32_t>(word.size()), piece, count});
     slots_[slot] = Slot{tag | entries_.size(), print.head};
@@ -132,8 +151,15 @@ void WordCollection::Index::Merge(Index&& other) {
         const Fingerprint print{theirs.hash, head};
         const std::uint64_t tag = TagOf(print, theirs.length);
         bool found = false;
-        const std::size_t slot = Probe(spelling, print, tag, found);
+        if (slots_.empty()) {
+            Grow();
+        }
+        std::size_t slot = Probe(spelling, print, tag, found);
         if (!found) {
+            if (Full()) {
+                Grow();
+                slot = Probe(spelling, print, tag, found);
+            }
             Insert(spelling, print, tag, slot, theirs.piece, theirs.count);
             continue;
         }
@@ -148,6 +174,7 @@ void WordCollection::Index::Merge(Index&& other) {
     }
     other.entries_.clear();
     other.slots_.clear();
+    other.mask_ = 0;
 }
 
 ORVEL_HOT_INLINE void WordCollection::Index::CollectAll(std::span<const PartedWords::Word> words,
@@ -194,25 +221,28 @@ void WordCollection::CollectPaddedWords(std::span<const std::string_view> words)
     // word's slot has a whole batch's time to arrive from memory.
     constexpr std::size_t Batch = 16;
     Fingerprint prints[2][Batch];
-    const auto prepare = [&](std::span<const std::string_view> batch, Fingerprint* out) {
+    Index* parts[2][Batch];  // the part of the index each word goes to (none for "")
+    const auto prepare = [&](std::span<const std::string_view> batch, int side) {
         for (std::size_t k = 0; k < batch.size(); ++k) {
+            parts[side][k] = nullptr;
             if (!batch[k].empty()) {
-                out[k] = FingerprintOf(batch[k]);
-                GroupOf(batch[k]).Prefetch(out[k].hash);
+                prints[side][k] = FingerprintOfLetters(batch[k]);
+                parts[side][k] = &GroupOf(batch[k]).PartFor(prints[side][k].hash);
+                parts[side][k]->Prefetch(prints[side][k].hash);
             }
         }
     };
+    rawWords_ += static_cast<std::int64_t>(words.size());
     std::span<const std::string_view> current = words.first(std::min(words.size(), Batch));
     words = words.subspan(current.size());
-    prepare(current, prints[0]);
+    prepare(current, 0);
     for (int side = 0; !current.empty(); side ^= 1) {
         const std::span<const std::string_view> next = words.first(std::min(words.size(), Batch));
         words = words.subspan(next.size());
-        prepare(next, prints[side ^ 1]);
+        prepare(next, side ^ 1);
         for (std::size_t k = 0; k < current.size(); ++k) {
-            ++rawWords_;
-            if (!current[k].empty()) {
-                GroupOf(current[k]).Collect(current[k], prints[side][k], piece_, counting_);
+            if (parts[side][k] != nullptr) {
+                parts[side][k]->Collect(current[k], prints[side][k], piece_, counting_);
             }
         }
         current = next;
@@ -336,6 +366,7 @@ const WordSet& WordCollection::Group::Set(const Collator& collator, unsigned thr
         }
         const Collator& mine = worker == 0 ? collator : *collators[worker];
         KeyedPart& part = keyed[p];
+        part.items.reserve(parts_[p].Waiting());
         std::size_t begin = 0;
         parts_[p].HandOutWaiting([&](std::string_view spelling, std::size_t entry) {
             mine.AppendSortKey(spelling, part.keys);

@@ -44,8 +44,9 @@ class WordCollection {
     // CollectWord for a word with at least 8 readable bytes after its end, as
     // the padded scanner hands words on: read without a copy.
     void CollectPaddedWord(std::string_view word);
-    // CollectPaddedWord for each word in turn; the memory each word needs is
-    // fetched ahead for the whole batch, so cache misses overlap.
+    // CollectPaddedWord for each word in turn, for words of ASCII letters only
+    // (as the scanner hands them on); the memory each word needs is fetched
+    // ahead for the whole batch, so cache misses overlap.
     void CollectPaddedWords(std::span<const std::string_view> words);
 
     // The number of the piece of text the next words come from (0 at first);
@@ -77,12 +78,13 @@ class WordCollection {
     // belongs to, so that different parts can be collected on different
     // threads at once (CollectPart). It holds views: the words' bytes, with
     // 8 readable bytes after each, must stay until the piece is collected.
+    // Words are of ASCII letters only, as the scanner hands them on.
     class PartedWords {
       public:
         void Add(std::string_view paddedWord) {
             ++words_;
             if (!paddedWord.empty()) {
-                const Fingerprint print = FingerprintOf(paddedWord);
+                const Fingerprint print = FingerprintOfLetters(paddedWord);
                 const bool small = static_cast<unsigned char>(paddedWord.front()) >= 97;
                 parts_[(small ? IndexParts : 0) + (print.hash >> (64 - PartBits))].push_back(
                     {print, paddedWord.data(), paddedWord.size()});
@@ -143,6 +145,7 @@ class WordCollection {
             }
         }
         bool HandedOut() const { return waitingFrom_ > 0; }
+        std::size_t Waiting() const { return entries_.size() - waitingFrom_; }
 
       private:
         // Open addressing over 16-byte slots, so that it stays in cache and a
@@ -166,11 +169,14 @@ class WordCollection {
         // when needed.
         std::size_t Probe(std::string_view word, Fingerprint print, std::uint64_t tag, bool& found);
         static std::uint64_t TagOf(Fingerprint print, std::size_t length);
+        // Whether one more entry needs more slots first.
+        bool Full() const;
         void Insert(std::string_view word, Fingerprint print, std::uint64_t tag, std::size_t slot,
                     std::uint32_t piece, std::int64_t count);
         void Grow();
 
         std::vector<Slot> slots_;
+        std::size_t mask_ = 0;  // the number of slots less one (0 without slots)
         std::vector<Entry> entries_;   // every word, in the order first met
         std::size_t waitingFrom_ = 0;  // entries from here on are not in the set yet
         ByteArena storage_;            // lowered forms and spellings
@@ -186,7 +192,7 @@ class WordCollection {
         void Collect(std::string_view word, Fingerprint print, std::uint32_t piece, bool counting) {
             parts_[print.hash >> (64 - PartBits)].Collect(word, print, piece, counting);
         }
-        void Prefetch(std::uint64_t hash) const { parts_[hash >> (64 - PartBits)].Prefetch(hash); }
+        Index& PartFor(std::uint64_t hash) { return parts_[hash >> (64 - PartBits)]; }
         Index& Part(std::size_t p) { return parts_[p]; }
         // The set, once the words not in it yet are: sorted on up to threads threads.
         const WordSet& Set(const Collator& collator, unsigned threads);

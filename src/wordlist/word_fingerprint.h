@@ -42,9 +42,14 @@ inline std::uint64_t Load8(const char* p) {
     return v;
 }
 
-// The first n bytes of v (all of it from 8 on), n > 0; the first byte is the lowest.
+// The masks of the first n bytes of eight, n from 0 to 8.
+inline constexpr std::uint64_t kHeadMask[9] = {
+    0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF,
+    ~std::uint64_t{0}};
+
+// The first n bytes of v (all of it from 8 on); the first byte is the lowest.
 inline std::uint64_t Head(std::uint64_t v, std::size_t n) {
-    return v & (~std::uint64_t{0} >> (64 - 8 * std::min<std::size_t>(n, 8)));
+    return v & kHeadMask[std::min<std::size_t>(n, 8)];
 }
 
 // The lowered bytes of word from offset k on, eight of them (fewer near the
@@ -53,21 +58,35 @@ inline std::uint64_t LoweredChunk(std::string_view word, std::size_t k) {
     return Head(LowerAscii8(Load8(word.data() + k)), word.size() - k);
 }
 
-// The hash of the word's lowered bytes, read eight at a time, and its first
-// eight lowered bytes.
-inline WordFingerprint FingerprintOf(std::string_view word) {
-    const std::size_t n = word.size();
-    const std::uint64_t head = LoweredChunk(word, 0);
+// The hash of lowered bytes read eight at a time by chunk(k), and the first
+// eight of them.
+template <class Chunk>
+inline WordFingerprint FingerprintFrom(std::size_t n, Chunk&& chunk) {
+    const std::uint64_t head = chunk(0);
     std::uint64_t h = (n * 0x9E3779B97F4A7C15ull ^ head) * kMix;
     for (std::size_t k = 8; k < n; k += 8) {
         h ^= h >> 31;
-        h = (h ^ LoweredChunk(word, k)) * kMix;
+        h = (h ^ chunk(k)) * kMix;
     }
     return {Finish(h), head};
+}
+
+// The fingerprint of any word.
+inline WordFingerprint FingerprintOf(std::string_view word) {
+    return FingerprintFrom(word.size(), [word](std::size_t k) { return LoweredChunk(word, k); });
+}
+
+// The same for a word of ASCII letters only, as the scanner hands words on:
+// there lowering is setting one bit of every byte.
+inline WordFingerprint FingerprintOfLetters(std::string_view word) {
+    return FingerprintFrom(word.size(), [word](std::size_t k) {
+        return Head(Load8(word.data() + k) | 0x20 * kOnes, word.size() - k);
+    });
 }
 
 }  // namespace fingerprint
 
 using fingerprint::FingerprintOf;
+using fingerprint::FingerprintOfLetters;
 
 }  // namespace orvel
