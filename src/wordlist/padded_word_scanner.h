@@ -1,7 +1,8 @@
 // PaddedWordScanner: the words of text that comes in pieces, found sixteen
 // bytes at a time. The same words as WordScanner (and so as ExtractLineWords)
 // for text in buffers with Padding readable bytes after their end; the
-// builder's buffers are made so. Words that are a whole token of letters are
+// builder's buffers are made so. Words that are a whole token of letters, or
+// the letters of a token that stand together (a word and its punctuation), are
 // handed on as views into the text itself, so most words are never copied;
 // every view has Padding readable bytes after it.
 //
@@ -107,6 +108,21 @@ class PaddedWordScanner {
             if (allLetters) {
                 sink(std::string_view(text.data() + start, pos - start));
                 continue;
+            }
+            if (start >= base) {
+                // A token within one block whose letters stand together, most
+                // often a word with punctuation after it, is a view of them.
+                const unsigned span = ((1u << (pos - base)) - 1) & ~((1u << (start - base)) - 1);
+                const unsigned letters = m.letter & span;
+                if (letters == 0) {
+                    continue;  // no letters, no word
+                }
+                const unsigned run = letters >> std::countr_zero(letters);
+                if ((run & (run + 1)) == 0) {
+                    sink(std::string_view(text.data() + base + std::countr_zero(letters),
+                                          static_cast<std::size_t>(std::popcount(letters))));
+                    continue;
+                }
             }
             char* w = next_;
             for (std::size_t k = start; k < pos; ++k) {
