@@ -119,8 +119,10 @@ class PaddedWordScanner {
                 }
                 const unsigned run = letters >> std::countr_zero(letters);
                 if ((run & (run + 1)) == 0) {
-                    sink(std::string_view(text.data() + base + std::countr_zero(letters),
-                                          static_cast<std::size_t>(std::popcount(letters))));
+                    const int first = std::countr_zero(letters);
+                    const int length = 32 - std::countl_zero(letters) - first;
+                    sink(std::string_view(text.data() + base + first,
+                                          static_cast<std::size_t>(length)));
                     continue;
                 }
             }
