@@ -357,6 +357,8 @@ std::unique_ptr<SortItem[]> SortParts(std::vector<KeyedPart>& parts, std::size_t
 }  // namespace
 
 const WordSet& WordCollection::Group::Set(const Collator& collator, unsigned threads) {
+    // Threads only for work that outweighs starting them.
+    threads = static_cast<unsigned>(std::clamp<std::size_t>(Waiting() / 32768, 1, threads));
     // Keys part by part, each thread with a collator of its own.
     std::vector<KeyedPart> keyed(parts_.size());
     std::vector<std::unique_ptr<Collator>> collators(std::max(threads, 1u));
@@ -487,7 +489,37 @@ const WordSet& WordCollection::WordList() const {
     return lower_.Set(*collator_, threads_);
 }
 
+void WordCollection::ReadSets() const {
+    const std::size_t upper = upper_.Waiting();
+    const std::size_t lower = lower_.Waiting();
+    if (threads_ < 2 || upper == 0 || lower == 0) {
+        UpperWordList();
+        WordList();
+        return;
+    }
+    // The capital group on a thread of its own, with a collator of its own
+    // and its share of the threads.
+    const unsigned upperThreads = static_cast<unsigned>(
+        std::clamp<std::size_t>(threads_ * upper / (upper + lower), 1, threads_ - 1));
+    const std::unique_ptr<Collator> own = collator_->Clone();
+    std::exception_ptr failure;
+    {
+        std::jthread side([&] {
+            try {
+                upper_.Set(*own, upperThreads);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        lower_.Set(*collator_, threads_ - upperThreads);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
 std::string WordCollection::ListText() const {
+    ReadSets();
     const WordSet& upper = UpperWordList();
     const WordSet& lower = WordList();
     std::string text;
@@ -498,6 +530,7 @@ std::string WordCollection::ListText() const {
 }
 
 std::string WordCollection::CountedListText() const {
+    ReadSets();
     std::string text;
     for (const Group* group : {&upper_, &lower_}) {
         const WordSet& set = group == &upper_ ? UpperWordList() : WordList();

@@ -206,6 +206,13 @@ class WordCollection {
             }
             return n;
         }
+        std::size_t Waiting() const {
+            std::size_t n = 0;
+            for (const Index& part : parts_) {
+                n += part.Waiting();
+            }
+            return n;
+        }
         bool Read() const;
         std::int64_t CountOf(std::uint32_t tag) const {
             return parts_[tag >> EntryBits].CountOf(tag & ((1u << EntryBits) - 1));
@@ -215,6 +222,10 @@ class WordCollection {
         WordSet set_;
         std::vector<Index> parts_;
     };
+
+    // Files the waiting words of both groups into their sets, the two groups
+    // side by side when there are threads to spare.
+    void ReadSets() const;
 
     Group& GroupOf(std::string_view word) {
         return static_cast<unsigned char>(word.front()) >= 97 ? lower_ : upper_;
