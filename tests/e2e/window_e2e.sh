@@ -92,9 +92,33 @@ use_dialog() {
 click 570 263  # Open
 use_dialog 'Open existing file' "$input" || fail "open dialog"
 
+# wait_idle: waits until the program has used no processor time for a
+# while, as a person waits for the counters to settle. Nothing is disabled
+# during a run, so a Save clicked while Process still runs would save what the
+# output pane holds at that moment; on a loaded machine that can take a while.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat" 2>/dev/null; }
+wait_idle() {
+    local end=$((SECONDS + 30)) last now quiet=0
+    last=$(cpu_ticks)
+    while [ $SECONDS -lt $end ]; do
+        sleep 0.2
+        now=$(cpu_ticks)
+        if [ $((now - last)) -le 1 ]; then
+            quiet=$((quiet + 1))
+            [ $quiet -ge 4 ] && return 0
+        else
+            quiet=0
+        fi
+        last=$now
+    done
+    return 1
+}
+
 saved="$work/list out"
+wait_idle || fail "the program did not settle after Open"
 click 564 311  # Process: a few hundred lines take milliseconds
-sleep 0.5
+sleep 0.3
+wait_idle || fail "the program did not settle after Process"
 click 570 600  # Save
 use_dialog 'Save file as' "$saved" || fail "save dialog"
 until_ok 10 test -e "$saved" || fail "nothing saved"
