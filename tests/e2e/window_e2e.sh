@@ -90,7 +90,10 @@ use_dialog() {
 }
 
 click 570 263  # Open
-use_dialog 'Open existing file' "$input" || fail "open dialog"
+# Both dialogs start in the working folder: a name is enough, as a person
+# would type it. (A whole path would also make the dialog list and watch
+# every folder on the way, and a busy /tmp keeps it working.)
+use_dialog 'Open existing file' "$(basename "$input")" || fail "open dialog"
 
 # wait_idle: waits until the program has used no processor time for a
 # while, as a person waits for the counters to settle. Nothing is disabled
@@ -120,7 +123,7 @@ click 564 311  # Process: a few hundred lines take milliseconds
 sleep 0.3
 wait_idle || fail "the program did not settle after Process"
 click 570 600  # Save
-use_dialog 'Save file as' "$saved" || fail "save dialog"
+use_dialog 'Save file as' "$(basename "$saved")" || fail "save dialog"
 until_ok 10 test -e "$saved" || fail "nothing saved"
 cmp "$work/expected" "$saved" || fail "the saved list is not the expected list"
 
