@@ -33,6 +33,20 @@ TextPane::TextPane(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
+    // Any change of the content, by the user or by the program, ends the
+    // lines as set.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { ++changes_; });
+}
+
+const orvel::TextLines* TextPane::CurrentLines() const {
+    if (lines_ == nullptr || linesAt_ != changes_ || linesOf_ != document()) {
+        return nullptr;
+    }
+    return lines_.get();
+}
+
+std::shared_ptr<const orvel::TextLines> TextPane::LinesAsSet() const {
+    return CurrentLines() != nullptr ? lines_ : nullptr;
 }
 
 std::int32_t TextPane::LineCount() const {
@@ -49,6 +63,10 @@ std::string TextPane::LineAt(std::int32_t index) const {
 }
 
 QByteArray TextPane::LineBytes(std::int32_t index) const {
+    if (const orvel::TextLines* lines = CurrentLines()) {
+        const std::string_view line = lines->Line(index);
+        return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
+    }
     const QTextBlock block = document()->findBlockByNumber(index);
     if (!block.isValid()) {
         return {};
@@ -68,7 +86,7 @@ std::string TextPane::WholeText() const {
 }
 
 bool TextPane::SetText(std::string_view bytes) {
-    const std::string decoded = orvel::DecodeText(bytes);
+    std::string decoded = orvel::DecodeText(bytes);
     // A byte-order mark is text like any other: it is kept, not skipped.
     QStringDecoder toText(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     QString text = toText(QByteArrayView(decoded.data(), static_cast<qsizetype>(decoded.size())));
@@ -76,10 +94,22 @@ bool TextPane::SetText(std::string_view bytes) {
     text.remove(QLatin1Char('\r'));
     const QTextDocument& doc = *document();
     if (doc.characterCount() - 1 == text.size() && DocumentText(doc) == text) {
+        if (CurrentLines() == nullptr) {
+            KeepLines(std::make_shared<const orvel::TextLines>(std::move(decoded)));
+        }
         return false;
     }
+    // The lines are cut first: should that fail, the pane keeps its text.
+    auto lines = std::make_shared<const orvel::TextLines>(std::move(decoded));
     setPlainText(text);
+    KeepLines(std::move(lines));
     return true;
+}
+
+void TextPane::KeepLines(std::shared_ptr<const orvel::TextLines> lines) {
+    lines_ = std::move(lines);
+    linesOf_ = document();
+    linesAt_ = changes_;
 }
 
 void TextPane::LoadFromFile(const QString& fileName) {
