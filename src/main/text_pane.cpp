@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QTextCursor>
 
 #include "text_decoding.h"
 #include "text_file.h"
@@ -101,9 +102,19 @@ bool TextPane::SetText(std::string_view bytes) {
     }
     // The lines are cut first: should that fail, the pane keeps its text.
     auto lines = std::make_shared<const orvel::TextLines>(std::move(decoded));
-    setPlainText(text);
+    ReplaceText(text);
     KeepLines(std::move(lines));
     return true;
+}
+
+void TextPane::ReplaceText(const QString& text) {
+    // What setPlainText does, less its pass that gives every character of the
+    // new text the cursor's format: the pane's text has the one default
+    // format anyway, and on a long list that pass costs a tenth of the time.
+    QTextDocument& doc = *document();
+    doc.setPlainText(text);  // the undo history goes, as with setPlainText
+    doc.setModified(false);
+    setTextCursor(QTextCursor(&doc));  // at the start, in view
 }
 
 void TextPane::KeepLines(std::shared_ptr<const orvel::TextLines> lines) {

@@ -50,6 +50,8 @@ class TextPane : public QPlainTextEdit {
     void SaveToFile(const QString& fileName) const;
 
   private:
+    // Replaces the whole text, as setPlainText does.
+    void ReplaceText(const QString& text);
     const orvel::TextLines* CurrentLines() const;
     // The lines of the document's text as it is now.
     void KeepLines(std::shared_ptr<const orvel::TextLines> lines);
