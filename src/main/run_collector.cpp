@@ -14,12 +14,19 @@ RunCollector::RunCollector(const Collator& collator, std::int32_t bound,
         return;
     }
     threads_ = std::max(threads, 1u);
-    // A piece a worker: every piece costs a collection and its merge. Pieces
-    // are whole pauses, so that a pause waits only for the pieces up to it.
+    // Pieces are whole pauses, so that a pause waits only for the pieces up
+    // to it; by default one piece a worker, since every piece costs a
+    // collection and its merge.
     const std::int64_t pauses = bound_ / PauseEvery;  // after the one at line 0
-    const std::int64_t perPiece =
-        pausesPerPiece > 0 ? pausesPerPiece
-                           : std::max<std::int64_t>(1, (pauses + threads_ - 1) / threads_);
+    std::int64_t perPiece = pausesPerPiece;
+    if (perPiece <= 0) {
+        // A worker's collection takes a few MiB of the allocator whatever it
+        // holds, and the allocator keeps them from run to run: a short text
+        // goes to fewer workers.
+        const std::size_t wanted = (set_->Bytes() + BytesPerWorker - 1) / BytesPerWorker;
+        threads_ = static_cast<unsigned>(std::clamp<std::size_t>(wanted, 1, threads_));
+        perPiece = std::max<std::int64_t>(1, (pauses + threads_ - 1) / threads_);
+    }
     piece_ = perPiece * PauseEvery;
     pieces_.push_back(Piece{0, 0, nullptr, false, nullptr});
     for (std::int64_t first = 1; first <= bound_; first += piece_) {
@@ -165,12 +172,10 @@ WordCollection RunCollector::Finish() {
     if (own_ != nullptr) {
         parts.push_back(own_.get());
     }
-    if (parts.size() == 1) {
-        return std::move(*parts.front());
-    }
-    WordCollection all(collator_);
-    all.MergeAll(parts, threads_);
-    return all;
+    // Into the first: the earliest piece's spelling stays whatever the order.
+    WordCollection* const first = parts.front();
+    first->MergeAll(std::span<WordCollection* const>(parts).subspan(1), threads_);
+    return std::move(*first);
 }
 
 }  // namespace orvel

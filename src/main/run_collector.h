@@ -39,10 +39,13 @@ namespace orvel {
 class RunCollector {
   public:
     static constexpr std::int32_t PauseEvery = 100;
+    // Text a worker takes at least, when the run sizes its pieces itself.
+    static constexpr std::size_t BytesPerWorker = 512 * 1024;
 
     // lines: the pane's lines as set, or null when the run reads every line
-    // from the pane. Up to threads workers; pausesPerPiece pauses in a piece,
-    // or 0 for one piece a worker.
+    // from the pane. pausesPerPiece pauses in a piece on threads workers; or
+    // with 0, one piece a worker on up to threads workers, each taking at
+    // least BytesPerWorker of the text.
     RunCollector(const Collator& collator, std::int32_t bound,
                  std::shared_ptr<const TextLines> lines, unsigned threads,
                  std::int32_t pausesPerPiece = 0);

@@ -47,7 +47,8 @@ std::size_t NextCandidate(const unsigned char* p, std::size_t i, std::size_t n) 
 
 TextLines::TextLines(std::string text) : text_(std::move(text)) {
     const std::size_t n = text_.size();
-    text_.append(PaddedWordScanner::Padding, '\0');
+    static_assert(Padding >= PaddedWordScanner::Padding);
+    text_.append(Padding, '\0');
     const auto* p = reinterpret_cast<const unsigned char*>(text_.data());
     std::size_t start = 0;
     for (std::size_t i = NextCandidate(p, 0, n); i < n; i = NextCandidate(p, i, n)) {

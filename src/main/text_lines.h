@@ -26,6 +26,8 @@ class TextLines {
     explicit TextLines(std::string text);
 
     std::int32_t Count() const { return static_cast<std::int32_t>(starts_.size()); }
+    // The length of the text in bytes.
+    std::size_t Bytes() const { return text_.size() - Padding; }
     // Line index without its break; "" for an index outside the text.
     std::string_view Line(std::int32_t index) const;
     // Lines first to last and the breaks between them, with padding readable
@@ -36,6 +38,8 @@ class TextLines {
     bool OnlyLineBreaks() const { return onlyLineBreaks_; }
 
   private:
+    static constexpr std::size_t Padding = 16;  // PaddedWordScanner::Padding
+
     std::string text_;  // the text, then the padding
     std::vector<std::size_t> starts_;
     std::vector<std::size_t> ends_;
