@@ -50,6 +50,8 @@ class TextPane : public QPlainTextEdit {
     void SaveToFile(const QString& fileName) const;
 
   private:
+    // Whether the document holds these lines, and only line breaks between.
+    bool Holds(const orvel::TextLines& lines) const;
     // Replaces the whole text, as setPlainText does.
     void ReplaceText(const QString& text);
     const orvel::TextLines* CurrentLines() const;

@@ -1,5 +1,6 @@
 // A pane's lines as set: the same lines, byte for byte, as the blocks of the
 // pane's document, and given out only while the document holds that text.
+#include <QSignalSpy>
 #include <QStringDecoder>
 #include <QTest>
 #include <QTextBlock>
@@ -202,12 +203,19 @@ void TextLinesTest::givenOnlyWhileTheTextIsAsSet() {
         for (std::int32_t i = 0; i < 3; ++i) {
             QCOMPARE(pane.LineBytes(i), BlockTexts(*pane.document()).value(i));
         }
-        // Setting the text makes lines anew, even when it is what the
-        // document already holds.
-        pane.SetText(pane.WholeText());
+        // Setting the text the document already holds is no change, and
+        // makes the lines anew.
+        QSignalSpy changed(&pane, &QPlainTextEdit::textChanged);
+        QVERIFY(!pane.SetText(pane.WholeText()));
+        QCOMPARE(changed.count(), 0);
         QVERIFY(pane.LinesAsSet() != nullptr);
         QCOMPARE(LinesOf(*pane.LinesAsSet()), BlockTexts(*pane.document()));
     }
+    // As many lines as before, one of them edited: the old text is new again.
+    pane.SetText("Abel\r\nCain\r\n");
+    QTest::keyClicks(&pane, "x");
+    QVERIFY(pane.SetText("Abel\r\nCain\r\n"));
+    QCOMPARE(pane.LineAt(0), std::string("Abel"));
     // The lines a holder took stay as they were.
     QCOMPARE(set->Line(1), std::string_view("Cain"));
 }
