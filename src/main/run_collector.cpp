@@ -1,6 +1,7 @@
 #include "run_collector.h"
 
 #include <algorithm>
+#include <string>
 
 namespace orvel {
 
@@ -90,7 +91,15 @@ std::unique_ptr<WordCollection> RunCollector::Collect(const Piece& piece) const 
         return words;
     }
     if (set_->OnlyLineBreaks()) {
-        builder.ScanWhole(set_->Span(piece.first, last));
+        const std::string_view span = set_->Span(piece.first, last);
+        if (set_->PaddedAfter(last)) {
+            builder.ScanWhole(span);
+        } else {
+            // The end of the text: the scanner's padding comes with a copy.
+            std::string padded(span);
+            padded.append(PaddedWordScanner::Padding, '\0');
+            builder.ScanWhole(std::string_view(padded.data(), span.size()));
+        }
     } else {
         // Other breaks end a line too, where the scanner would go on.
         for (std::int32_t line = piece.first; line <= last; ++line) {

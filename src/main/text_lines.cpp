@@ -47,8 +47,6 @@ std::size_t NextCandidate(const unsigned char* p, std::size_t i, std::size_t n) 
 
 TextLines::TextLines(std::string text) : text_(std::move(text)) {
     const std::size_t n = text_.size();
-    static_assert(Padding >= PaddedWordScanner::Padding);
-    text_.append(Padding, '\0');
     const auto* p = reinterpret_cast<const unsigned char*>(text_.data());
     std::size_t start = 0;
     for (std::size_t i = NextCandidate(p, 0, n); i < n; i = NextCandidate(p, i, n)) {
@@ -84,6 +82,10 @@ std::string_view TextLines::Line(std::int32_t index) const {
     }
     const auto i = static_cast<std::size_t>(index);
     return std::string_view(text_).substr(starts_[i], ends_[i] - starts_[i]);
+}
+
+bool TextLines::PaddedAfter(std::int32_t last) const {
+    return ends_[static_cast<std::size_t>(last)] + PaddedWordScanner::Padding <= text_.size();
 }
 
 std::string_view TextLines::Span(std::int32_t first, std::int32_t last) const {

@@ -7,8 +7,8 @@
 // block i there, byte for byte, and there are as many lines as blocks: one
 // more than the breaks (an empty text is one empty line).
 //
-// The bytes are kept with PaddedWordScanner::Padding readable bytes after
-// their end, so any run of whole lines can go to the word scanner as it is.
+// A run of whole lines with enough of the text after it can go to the word
+// scanner as it lies here (the scanner reads a little past its text).
 // Qt-free: worker threads may read it while the GUI thread goes on.
 #pragma once
 
@@ -27,20 +27,21 @@ class TextLines {
 
     std::int32_t Count() const { return static_cast<std::int32_t>(starts_.size()); }
     // The length of the text in bytes.
-    std::size_t Bytes() const { return text_.size() - Padding; }
+    std::size_t Bytes() const { return text_.size(); }
     // Line index without its break; "" for an index outside the text.
     std::string_view Line(std::int32_t index) const;
-    // Lines first to last and the breaks between them, with padding readable
-    // after; first <= last, both inside the text.
+    // Lines first to last and the breaks between them; first <= last, both
+    // inside the text.
     std::string_view Span(std::int32_t first, std::int32_t last) const;
+    // Whether the text goes on for at least PaddedWordScanner::Padding bytes
+    // after line last, so that a span up to it can be scanned where it lies.
+    bool PaddedAfter(std::int32_t last) const;
     // Whether every break is CR LF, LF or CR: then a span's lines are the
     // lines the word scanner finds in it.
     bool OnlyLineBreaks() const { return onlyLineBreaks_; }
 
   private:
-    static constexpr std::size_t Padding = 16;  // PaddedWordScanner::Padding
-
-    std::string text_;  // the text, then the padding
+    std::string text_;
     std::vector<std::size_t> starts_;
     std::vector<std::size_t> ends_;
     bool onlyLineBreaks_ = true;

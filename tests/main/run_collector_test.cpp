@@ -121,6 +121,9 @@ TEST_F(RunCollectorTest, SameAsOneLineAtATime) {
          [](Pane& p) { p.changes[600] = [](Pane& q) { q.Set(RandomFile(97, 900)); }; }},
         {"shorter text: lines past its end read as empty", 800,
          [](Pane& p) { p.changes[300] = [](Pane& q) { q.Set(RandomFile(96, 350)); }; }},
+        // The piece before the last ends too close to the end of the text
+        // to be scanned where it lies.
+        {"short lines at the end", 1, [](Pane& p) { p.Set(RandomFile(93, 200) + "x\r\ny\r\nz"); }},
         {"pane emptied", 500, [](Pane& p) { p.changes[100] = [](Pane& q) { q.Set(""); }; }},
         {"changes at two pauses", 1000,
          [](Pane& p) {

@@ -168,6 +168,10 @@ void TextLinesTest::spanHoldsTheLinesBetween() {
     QCOMPARE(lines.Span(0, 0), std::string_view("one"));
     QCOMPARE(lines.Span(1, 3), std::string_view("two\nthree\rfour"));
     QCOMPARE(lines.Span(0, 1), std::string_view("one\r\ntwo"));
+    // The scanner reads up to 16 bytes past what it scans.
+    QVERIFY(lines.PaddedAfter(0));
+    QVERIFY(!lines.PaddedAfter(1));
+    QVERIFY(!lines.PaddedAfter(3));
     QCOMPARE(lines.Line(4), std::string_view());
     QCOMPARE(lines.Line(-1), std::string_view());
 }
