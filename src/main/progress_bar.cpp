@@ -4,7 +4,9 @@
 
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
     setTextVisible(false);
-    Restore();
+    showLater_.setSingleShot(true);
+    connect(&showLater_, &QTimer::timeout, this, &ProgressBar::Show);
+    Show();
 }
 
 void ProgressBar::SetMin(std::int32_t value) {
@@ -33,6 +35,19 @@ void ProgressBar::Restore() {
         min_ = max_;
     }
     position_ = std::clamp(position_, min_, max_);
+    if (showLater_.isActive()) {
+        return;  // the timer shows the latest values
+    }
+    const auto since = std::chrono::milliseconds(shown_.elapsed());
+    if (since >= ShowInterval) {
+        Show();
+    } else {
+        showLater_.start(ShowInterval - since);
+    }
+}
+
+void ProgressBar::Show() {
+    showLater_.stop();
     // An empty range would make the widget show a busy animation; it shows an
     // empty bar instead.
     if (min_ == max_) {
@@ -42,4 +57,5 @@ void ProgressBar::Restore() {
         setRange(min_, max_);
         setValue(position_);
     }
+    shown_.start();
 }

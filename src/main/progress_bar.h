@@ -1,14 +1,25 @@
 // The progress bar with the Min, Max and Position rules the Process run relies
 // on: setting a value it already has does nothing; after a new value, a Max
 // below Min pulls Min down to Max, and Position is clamped into [Min, Max].
+//
+// Min, Max and Position are exact at once. What the widget shows follows them
+// at most once per ShowInterval: QProgressBar repaints itself on the spot for
+// every visible step, which would cost a run more than its work. A step that
+// comes sooner is shown by a timer once the interval is over, so the bar
+// always ends up showing the last values set.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProgressBar>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
 
 class ProgressBar : public QProgressBar {
     Q_OBJECT
   public:
+    static constexpr std::chrono::milliseconds ShowInterval{16};
+
     explicit ProgressBar(QWidget* parent = nullptr);
 
     std::int32_t Min() const { return min_; }
@@ -21,8 +32,12 @@ class ProgressBar : public QProgressBar {
 
   private:
     void Restore();
+    // Hands the values to the widget now.
+    void Show();
 
     std::int32_t min_ = 0;
     std::int32_t max_ = 100;
     std::int32_t position_ = 0;
+    QElapsedTimer shown_;  // since the widget last took the values
+    QTimer showLater_;
 };

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QTextCursor>
 
 #include "text_decoding.h"
 #include "text_file.h"
@@ -13,19 +14,6 @@ std::string FileSystemName(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
 }
 
-// The pane's characters with one LF between lines.
-QString DocumentText(const QTextDocument& document) {
-    QString text;
-    text.reserve(document.characterCount());
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block != document.begin()) {
-            text += QLatin1Char('\n');
-        }
-        text += block.text();
-    }
-    return text;
-}
-
 }  // namespace
 
 TextPane::TextPane(QWidget* parent) : QPlainTextEdit(parent) {
@@ -33,6 +21,20 @@ TextPane::TextPane(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
+    // Any change of the content, by the user or by the program, ends the
+    // lines as set.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { ++changes_; });
+}
+
+const orvel::TextLines* TextPane::CurrentLines() const {
+    if (lines_ == nullptr || linesAt_ != changes_ || linesOf_ != document()) {
+        return nullptr;
+    }
+    return lines_.get();
+}
+
+std::shared_ptr<const orvel::TextLines> TextPane::LinesAsSet() const {
+    return CurrentLines() != nullptr ? lines_ : nullptr;
 }
 
 std::int32_t TextPane::LineCount() const {
@@ -49,6 +51,10 @@ std::string TextPane::LineAt(std::int32_t index) const {
 }
 
 QByteArray TextPane::LineBytes(std::int32_t index) const {
+    if (const orvel::TextLines* lines = CurrentLines()) {
+        const std::string_view line = lines->Line(index);
+        return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
+    }
     const QTextBlock block = document()->findBlockByNumber(index);
     if (!block.isValid()) {
         return {};
@@ -68,18 +74,64 @@ std::string TextPane::WholeText() const {
 }
 
 bool TextPane::SetText(std::string_view bytes) {
-    const std::string decoded = orvel::DecodeText(bytes);
+    // The line breaks stay as they came: the document cuts its blocks at
+    // CR LF, LF and CR alike, and so do the lines.
+    std::string decoded = orvel::DecodeUtf8(bytes);
     // A byte-order mark is text like any other: it is kept, not skipped.
     QStringDecoder toText(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QString text = toText(QByteArrayView(decoded.data(), static_cast<qsizetype>(decoded.size())));
-    // After decoding every CR stands in a CR LF pair; the document keeps LF.
-    text.remove(QLatin1Char('\r'));
-    const QTextDocument& doc = *document();
-    if (doc.characterCount() - 1 == text.size() && DocumentText(doc) == text) {
+    const QString text =
+        toText(QByteArrayView(decoded.data(), static_cast<qsizetype>(decoded.size())));
+    // The lines are cut first: should that fail, the pane keeps its text.
+    auto lines = std::make_shared<const orvel::TextLines>(std::move(decoded));
+    if (Holds(*lines)) {
+        if (CurrentLines() == nullptr) {
+            KeepLines(std::move(lines));
+        }
         return false;
     }
-    setPlainText(text);
+    ReplaceText(text);
+    KeepLines(std::move(lines));
     return true;
+}
+
+bool TextPane::Holds(const orvel::TextLines& lines) const {
+    // The text with its line breaks made LF, against the document's blocks
+    // joined by LF: other breaks stay in the text as characters, which no
+    // block holds.
+    const QTextDocument& doc = *document();
+    if (!lines.OnlyLineBreaks() || doc.blockCount() != lines.Count()) {
+        return false;
+    }
+    std::int32_t i = 0;
+    if (const orvel::TextLines* current = CurrentLines()) {  // the blocks' text at hand
+        for (; i < lines.Count() && current->Line(i) == lines.Line(i); ++i) {
+        }
+        return i == lines.Count();
+    }
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next(), ++i) {
+        const std::string_view line = lines.Line(i);
+        if (block.text().toUtf8() !=
+            QByteArrayView(line.data(), static_cast<qsizetype>(line.size()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TextPane::ReplaceText(const QString& text) {
+    // What setPlainText does, less its pass that gives every character of the
+    // new text the cursor's format: the pane's text has the one default
+    // format anyway, and on a long list that pass costs a tenth of the time.
+    QTextDocument& doc = *document();
+    doc.setPlainText(text);  // the undo history goes, as with setPlainText
+    doc.setModified(false);
+    setTextCursor(QTextCursor(&doc));  // at the start, in view
+}
+
+void TextPane::KeepLines(std::shared_ptr<const orvel::TextLines> lines) {
+    lines_ = std::move(lines);
+    linesOf_ = document();
+    linesAt_ = changes_;
 }
 
 void TextPane::LoadFromFile(const QString& fileName) {

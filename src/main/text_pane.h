@@ -7,12 +7,19 @@
 //
 // SetText normalises line breaks and changes nothing, and so raises no change
 // signal, when the text is what the pane already holds.
+//
+// The pane keeps the text it was last set to, cut into its lines (TextLines),
+// for as long as its document has not changed since: then a line is read from
+// there instead of being looked up in the document and converted.
 #pragma once
 
 #include <QPlainTextEdit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "text_lines.h"
 
 class TextPane : public QPlainTextEdit {
     Q_OBJECT
@@ -27,6 +34,11 @@ class TextPane : public QPlainTextEdit {
     QByteArray LineBytes(std::int32_t index) const;
     std::string WholeText() const;
 
+    // The lines of the text last set with SetText, while the document holds
+    // exactly that text: no edit, no other setting of the text since. Null
+    // otherwise. The lines stay valid for their holder whatever the pane does.
+    std::shared_ptr<const orvel::TextLines> LinesAsSet() const;
+
     // Sets the text from bytes decoded as UTF-8 (malformed sequences become
     // "?", a zero byte ends the text). Returns whether the text changed.
     bool SetText(std::string_view bytes);
@@ -36,4 +48,18 @@ class TextPane : public QPlainTextEdit {
     // Writes the whole text as UTF-8; throws orvel::FileError. The file is
     // replaced only once every byte is written.
     void SaveToFile(const QString& fileName) const;
+
+  private:
+    // Whether the document holds these lines, and only line breaks between.
+    bool Holds(const orvel::TextLines& lines) const;
+    // Replaces the whole text, as setPlainText does.
+    void ReplaceText(const QString& text);
+    const orvel::TextLines* CurrentLines() const;
+    // The lines of the document's text as it is now.
+    void KeepLines(std::shared_ptr<const orvel::TextLines> lines);
+
+    std::shared_ptr<const orvel::TextLines> lines_;
+    const QTextDocument* linesOf_ = nullptr;  // the document they were set into
+    std::uint64_t changes_ = 0;               // changes of the document's content
+    std::uint64_t linesAt_ = 0;               // changes_ right after they were set
 };

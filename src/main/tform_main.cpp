@@ -20,12 +20,13 @@
 
 #include "auto_size_label.h"
 #include "collator.h"
+#include "parallel_collector.h"
 #include "placement.h"
 #include "progress_bar.h"
+#include "run_collector.h"
 #include "stored_layout.h"
 #include "text_pane.h"
 #include "word_collection.h"
-#include "word_list_builder.h"
 
 Tform_main* form_main = nullptr;
 
@@ -215,21 +216,29 @@ void Tform_main::btn_ProcessClick(QObject*) {
 
         // The run's objects live in this frame and go on every path out of it.
         const std::unique_ptr<orvel::Collator> collator = orvel::MakeUserCollator();
-        orvel::WordCollection collection(*collator);
-        orvel::WordListBuilder ThisLine(collection);  // splits each line into its words
-
         const std::int32_t bound = memo_bible->LineCount() - 1;
+        // While the pane holds the text it was set to, its lines are collected
+        // on every core ahead of the loop; the pauses stay where they are.
+        orvel::RunCollector words(*collator, bound, memo_bible->LinesAsSet(),
+                                  orvel::CoresOfThisMachine());
         for (std::int32_t Count = 0; Count <= bound; ++Count) {
-            // Read afresh each time: a pause may have changed the pane.
-            const QByteArray line = memo_bible->LineBytes(Count);
-            ThisLine.ScanLine(
-                std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
-            if (Count % 100 == 0) {
+            if (words.ReadsFromPane()) {
+                // Read afresh each time: a pause may have changed the pane.
+                const QByteArray line = memo_bible->LineBytes(Count);
+                words.ScanLine(
+                    std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+            }
+            if (Count % orvel::RunCollector::PauseEvery == 0) {
+                words.ReachPause(Count);  // every line up to here is in
                 LetPendingEventsRun();
                 bar.SetPosition(Count);
                 LetPendingEventsRun();
+                if (!words.ReadsFromPane() && memo_bible->LinesAsSet() != words.Lines()) {
+                    words.ReadFromPaneAfter(Count);  // the pane changed meanwhile
+                }
             }
         }
+        const orvel::WordCollection collection = words.Finish();
         memo_Save_wordlist->SetText(collection.ListText());
         lbl_OrvelWords1->SetCaption(QString::number(collection.RawWords()));
     });

@@ -2,7 +2,9 @@
 // ("TFORM_MAIN", form_main.ui), owns every control, the two file dialogs and
 // the help components, and wires the controls to the handlers below. The
 // handlers are thin: the panes (text_pane.h) read, decode, load and save; the
-// engine (wordlist) splits and collects words. Every handler runs its work
+// engine (wordlist) splits and collects words, on worker threads ahead of
+// Process's loop while the input pane holds the text it was set to
+// (run_collector.h). Every handler runs its work
 // through Guarded(), so a failure ends in the error box, never in Qt's frames.
 //
 // Nothing is disabled while Process runs: its pauses let any handler run,

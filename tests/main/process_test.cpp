@@ -5,8 +5,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "auto_size_label.h"
 #include "collator.h"
@@ -68,6 +71,7 @@ class ProcessTest : public QObject {
     void secondRunOverSameTextRunsNoChangeEvent();
     void longLineCountsOnce();
     void nestedRunAndShorterText();
+    void editAtAPauseCountsForLaterLinesOnly();
     void closeDuringRunLetsItFinish();
     void failureInsideAPauseLetsTheRunGoOn();
 };
@@ -195,6 +199,33 @@ void ProcessTest::nestedRunAndShorterText() {
     QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("4"));
     QCOMPARE(f.prgs_bar_are_we_there_yet->Max(), 2);       // the inner run's reset
     QCOMPARE(f.prgs_bar_are_we_there_yet->Position(), 2);  // 200 clamped into 0..2
+}
+
+void ProcessTest::editAtAPauseCountsForLaterLinesOnly() {
+    // Lines are collected ahead of the run while the pane holds the text it
+    // was set to. An edit during a pause still counts for every line after
+    // the pause, and not for the lines before it.
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    const std::string text = Lines(350, "d");
+    f.memo_bible->SetText(text);
+    PassCounter counter([&](int pass) {
+        if (pass == 3) {  // the pause after line 100
+            QTextCursor start(f.memo_bible->document()->findBlockByNumber(50));
+            start.insertText(QStringLiteral("Early "));
+            QTextCursor later(f.memo_bible->document()->findBlockByNumber(250));
+            later.insertText(QStringLiteral("Late "));
+        }
+    });
+    f.btn_ProcessClick();
+    std::vector<std::string> lines = orvel::SplitLines(text);
+    lines[250] = "Late " + lines[250];
+    std::string seen;
+    for (const std::string& line : lines) {
+        seen += line + "\r\n";
+    }
+    QCOMPARE(f.memo_Save_wordlist->WholeText(), ExpectedList(seen));
+    QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("701"));
 }
 
 void ProcessTest::closeDuringRunLetsItFinish() {

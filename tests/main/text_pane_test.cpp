@@ -1,7 +1,9 @@
 // The panes as the program reads them: text lines, the line count, the whole
 // text with CR LF, decoding, and a change signal only when the text changes.
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <string>
 
 #include "text_pane.h"
@@ -18,6 +20,7 @@ class TextPaneTest : public QObject {
     void indexBeyondEndReadsEmpty();
     void changeSignalOnlyWhenTextChanges();
     void userEditsRaiseTheChangeSignal();
+    void settingTextLeavesThePaneAsSetPlainTextDoes();
 };
 
 void TextPaneTest::lines_data() {
@@ -108,6 +111,43 @@ void TextPaneTest::userEditsRaiseTheChangeSignal() {
     QCOMPARE(pane.LineCount(), 1);
     pane.undo();
     QCOMPARE(changes.count(), 4);
+}
+
+void TextPaneTest::settingTextLeavesThePaneAsSetPlainTextDoes() {
+    // Two panes, scrolled down with the cursor at the end after an edit; one
+    // takes a new text through SetText, the other through Qt's setPlainText.
+    std::string first, second;
+    for (int i = 0; i < 300; ++i) {
+        first += "line " + std::to_string(i) + "\r\n";
+        second += "word" + std::to_string(i) + "\r\n";
+    }
+    TextPane ours, theirs;
+    for (TextPane* pane : {&ours, &theirs}) {
+        pane->resize(200, 150);
+        pane->show();
+        pane->SetText(first);
+        pane->moveCursor(QTextCursor::End);
+        pane->setFocus();
+        QTest::keyClicks(pane, "typed");
+        QVERIFY(pane->document()->isUndoAvailable());
+        QVERIFY(pane->verticalScrollBar()->value() > 0);
+    }
+    QSignalSpy changes(&ours, &QPlainTextEdit::textChanged);
+    QSignalSpy theirChanges(&theirs, &QPlainTextEdit::textChanged);
+    ours.SetText(second);
+    std::string lf = second;
+    std::erase(lf, '\r');
+    theirs.setPlainText(QString::fromStdString(lf));
+    QCoreApplication::processEvents();
+    QCOMPARE(ours.WholeText(), second);
+    QCOMPARE(changes.count(), theirChanges.count());
+    QCOMPARE(ours.textCursor().position(), theirs.textCursor().position());
+    QCOMPARE(ours.verticalScrollBar()->value(), theirs.verticalScrollBar()->value());
+    QCOMPARE(ours.document()->isUndoAvailable(), theirs.document()->isUndoAvailable());
+    QCOMPARE(ours.document()->isModified(), theirs.document()->isModified());
+    QCOMPARE(ours.textCursor().charFormat(), theirs.textCursor().charFormat());
+    QCOMPARE(ours.document()->lastBlock().charFormat(),
+             theirs.document()->lastBlock().charFormat());
 }
 
 QTEST_MAIN(TextPaneTest)

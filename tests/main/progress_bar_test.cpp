@@ -1,0 +1,90 @@
+// The progress bar: the Min, Max and Position rules, and the widget catching
+// up with the last values however fast they were set.
+#include <QTest>
+
+#include "progress_bar.h"
+
+class ProgressBarTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void rules_data();
+    void rules();
+    void widgetShowsTheLastValues();
+};
+
+namespace {
+enum Field { Min, Max, Position };
+using Steps = QList<QPair<int, int>>;  // (field, value)
+}  // namespace
+
+void ProgressBarTest::rules_data() {
+    // Each step sets one field; the bar starts at 0, 100, 0.
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("position");
+    QTest::newRow("untouched") << Steps{} << 0 << 100 << 0;
+    QTest::newRow("position clamped to max") << Steps{{Position, 250}} << 0 << 100 << 100;
+    QTest::newRow("max below min pulls min down") << Steps{{Min, 50}, {Max, 20}} << 20 << 20 << 20;
+    QTest::newRow("a run's reset: position first")
+        << Steps{{Max, 250}, {Position, 200}, {Position, 0}, {Min, 0}, {Max, 7}} << 0 << 7 << 0;
+    QTest::newRow("a smaller max clamps the position")
+        << Steps{{Position, 80}, {Max, 30}} << 0 << 30 << 30;
+    QTest::newRow("min raised above position")
+        << Steps{{Position, 10}, {Min, 60}} << 60 << 100 << 60;
+    QTest::newRow("empty range") << Steps{{Max, 0}} << 0 << 0 << 0;
+}
+
+void ProgressBarTest::rules() {
+    QFETCH(Steps, steps);
+    QFETCH(int, min);
+    QFETCH(int, max);
+    QFETCH(int, position);
+    ProgressBar bar;
+    for (const auto& [field, value] : steps) {
+        switch (field) {
+            case Min:
+                bar.SetMin(value);
+                break;
+            case Max:
+                bar.SetMax(value);
+                break;
+            default:
+                bar.SetPosition(value);
+                break;
+        }
+    }
+    QCOMPARE(bar.Min(), min);
+    QCOMPARE(bar.Max(), max);
+    QCOMPARE(bar.Position(), position);
+    // The widget comes to show the same; an empty range shows an empty bar,
+    // not the widget's busy animation.
+    const bool empty = min == max;
+    QTRY_COMPARE(bar.minimum(), empty ? 0 : min);
+    QTRY_COMPARE(bar.maximum(), empty ? 1 : max);
+    QTRY_COMPARE(bar.value(), empty ? 0 : position);
+}
+
+void ProgressBarTest::widgetShowsTheLastValues() {
+    // Steps far faster than the widget follows, as in a run: the values are
+    // exact at once, and the widget ends up at the last of them.
+    ProgressBar bar;
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    bar.SetPosition(0);
+    bar.SetMin(0);
+    bar.SetMax(31102);
+    for (int p = 0; p <= 31100; p += 100) {
+        bar.SetPosition(p);
+        QCOMPARE(bar.Position(), p);
+    }
+    QTRY_COMPARE(bar.maximum(), 31102);
+    QTRY_COMPARE(bar.value(), 31100);
+    // A later value after a quiet spell is shown again.
+    QTest::qWait(2 * static_cast<int>(ProgressBar::ShowInterval.count()));
+    bar.SetPosition(5);
+    QTRY_COMPARE(bar.value(), 5);
+}
+
+QTEST_MAIN(ProgressBarTest)
+#include "progress_bar_test.moc"
