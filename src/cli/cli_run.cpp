@@ -46,26 +46,34 @@ WordCollection CollectHere(const Collator& collator, const Options& options,
     return collection;
 }
 
-// Every input, cut into pieces that are collected on several cores.
-// Blocks small enough that a small input still keeps every core busy, large
-// enough that each costs little; the default when the size is not known.
-std::size_t BlockSizeFor(const std::vector<std::string>& inputs, unsigned jobs) {
+// The total size of the inputs, 0 when one of them is a pipe or not a
+// plain file.
+std::uintmax_t TotalSize(const std::vector<std::string>& inputs) {
     std::uintmax_t total = 0;
     for (const std::string& name : inputs) {
         std::error_code error;
         const std::uintmax_t size = name == "-" ? 0 : std::filesystem::file_size(name, error);
         if (name == "-" || error) {
-            return ParallelCollector::DefaultBlockSize;  // a pipe, or not a plain file
+            return 0;
         }
         total += size;
     }
-    return static_cast<std::size_t>(std::clamp<std::uintmax_t>(
-        total / (std::uintmax_t{jobs} * 4), 64 * 1024, ParallelCollector::DefaultBlockSize));
+    return total;
 }
 
+// Every input, cut into pieces that are collected on several cores.
+// Blocks small enough that a small input still keeps every core busy, large
+// enough that each costs little; the default when the size is not known.
 WordCollection CollectOnCores(const Collator& collator, const Options& options, unsigned jobs,
                               const std::vector<std::string>& inputs, int stdinFd) {
-    ParallelCollector collector(collator, jobs, options.counts, BlockSizeFor(inputs, jobs));
+    const std::uintmax_t total = TotalSize(inputs);
+    const std::size_t blockSize =
+        total == 0 ? ParallelCollector::DefaultBlockSize
+                   : static_cast<std::size_t>(
+                         std::clamp<std::uintmax_t>(total / (std::uintmax_t{jobs} * 4), 64 * 1024,
+                                                    ParallelCollector::DefaultBlockSize));
+    ParallelCollector collector(collator, jobs, options.counts, blockSize, 0,
+                                ParallelCollector::ModeFor(total));
     for (const std::string& name : inputs) {
         InputFile input(name, stdinFd);
         collector.ReadInput(

@@ -1,5 +1,6 @@
 #include "byte_arena.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orvel {
@@ -27,9 +28,12 @@ char* ByteArena::Allocate(std::size_t size) {
             // in use, so a huge word costs its own size and nothing more.
             return Reserve(size);
         }
-        chunks_.push_back(std::make_unique_for_overwrite<char[]>(ChunkSize));
+        // Chunks start small and double up to ChunkSize: an index in many
+        // parts holds many arenas, most of them small on small texts.
+        const std::size_t chunk = std::min(ChunkSize, std::size_t{1024} << std::min<std::size_t>(chunks_.size(), 6));
+        chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk));
         cursor_ = chunks_.back().get();
-        left_ = ChunkSize;
+        left_ = chunk;
     }
     held_ += size;
     char* at = cursor_;

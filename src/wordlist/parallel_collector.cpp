@@ -30,17 +30,23 @@ std::size_t AfterFirstLineBreak(const char* data, std::size_t n) {
 
 }  // namespace
 
+ParallelCollector::Mode ParallelCollector::ModeFor(std::uintmax_t size) {
+    constexpr std::uintmax_t SmallText = 64 * 1024 * 1024;
+    return size > 0 && size <= SmallText ? Mode::OwnCollections : Mode::SharedIndex;
+}
+
 unsigned CoresOfThisMachine() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
 ParallelCollector::ParallelCollector(const Collator& collator, unsigned jobs, bool counting,
-                                     std::size_t blockSize, std::size_t roundBlocks)
+                                     std::size_t blockSize, std::size_t roundBlocks, Mode mode)
     : collator_(collator),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
       counting_(counting),
       jobs_(std::max(jobs, 1u)),
       roundBlocks_(roundBlocks > 0 ? roundBlocks : 2 * std::size_t{jobs_}),
+      mode_(mode),
       main_(collator),
       filling_(std::make_unique<Round>()),
       // The round being collected, the one being filled and the block that
@@ -48,9 +54,19 @@ ParallelCollector::ParallelCollector(const Collator& collator, unsigned jobs, bo
       maxBlocks_(2 * roundBlocks_ + 1),
       step_(static_cast<std::ptrdiff_t>(jobs_), StepEnded{this}) {
     main_.SetCounting(counting_);
+    if (mode_ == Mode::OwnCollections) {
+        for (unsigned j = 0; j < jobs_; ++j) {
+            workerCollections_.push_back(std::make_unique<WordCollection>(collator_));
+            workerCollections_.back()->SetCounting(counting_);
+        }
+    }
     try {
         for (unsigned j = 0; j < jobs_; ++j) {
-            workers_.emplace_back([this] { Work(); });
+            if (mode_ == Mode::OwnCollections) {
+                workers_.emplace_back([this, j] { WorkAlone(j); });
+            } else {
+                workers_.emplace_back([this] { Work(); });
+            }
         }
     } catch (...) {
         StopWorkers();  // those started have nothing to do yet: they end
@@ -128,6 +144,32 @@ void ParallelCollector::Work() {
     }
 }
 
+void ParallelCollector::WorkAlone(unsigned worker) {
+    WordCollection& collection = *workerCollections_[worker];
+    WordListBuilder builder(collection);
+    while (true) {
+        std::unique_ptr<Block> block;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return closing_ || !ready_.empty(); });
+            if (ready_.empty()) {
+                return;  // closing, and nothing left to do
+            }
+            block = std::move(ready_.front());
+            ready_.pop_front();
+        }
+        try {
+            if (!failed_) {
+                collection.SetPiece(block->piece);
+                builder.ScanWhole(std::string_view(block->data.get() + block->offset, block->length));
+            }
+        } catch (...) {
+            Fail(std::current_exception());
+        }
+        Recycle(std::move(block));
+    }
+}
+
 void ParallelCollector::EndStep() noexcept {
     // Every worker waits in the barrier while this runs.
     if (!scanned_) {
@@ -175,6 +217,15 @@ std::unique_ptr<ParallelCollector::Block> ParallelCollector::TakeFreeBlock() {
 }
 
 void ParallelCollector::Dispatch(std::unique_ptr<Block> block) {
+    if (mode_ == Mode::OwnCollections) {
+        {
+            std::lock_guard lock(mutex_);
+            RethrowFailure();
+            ready_.push_back(std::move(block));
+        }
+        changed_.notify_one();
+        return;
+    }
     filling_->blocks.push_back(std::move(block));
     if (filling_->blocks.size() >= roundBlocks_) {
         PostRound();
@@ -278,11 +329,16 @@ WordCollection ParallelCollector::Finish() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return posted_.empty() || failure_; });
     }
-    StopWorkers();
+    StopWorkers();  // the workers alone first take every piece left
     RethrowFailure();
-    if (own_) {
-        main_.Merge(std::move(*own_));  // the long lines, each in its place
+    std::vector<WordCollection*> others;
+    for (const std::unique_ptr<WordCollection>& collection : workerCollections_) {
+        others.push_back(collection.get());
     }
+    if (own_) {
+        others.push_back(own_.get());  // the long lines, each in its place
+    }
+    main_.MergeAll(others, jobs_);
     return std::move(main_);
 }
 

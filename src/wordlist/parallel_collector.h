@@ -10,6 +10,12 @@
 // are no locks and nothing to merge: the result is byte for byte that of one
 // core. While the workers go through one round the reader fills the next.
 //
+// A small text is better served the simple way: each worker collects whole
+// pieces into a collection of its own, and the collections merge at the end
+// (Mode::OwnCollections). With few distinct words the merge costs little, and
+// there are no rounds to wait for; with millions, every worker would hold most
+// of them, so large texts share one index (Mode::SharedIndex).
+//
 // A line longer than a block cannot be cut: the reader scans it itself, block
 // by block, carrying the open token over, so memory stays bounded by the
 // blocks in flight whatever the input holds.
@@ -42,9 +48,14 @@ class ParallelCollector {
 
     static constexpr std::size_t DefaultBlockSize = 512 * 1024;
 
+    enum class Mode { SharedIndex, OwnCollections };
+    // The mode for an input of size bytes (0: not known).
+    static Mode ModeFor(std::uintmax_t size);
+
     // A round holds roundBlocks blocks (0: twice the number of jobs).
     ParallelCollector(const Collator& collator, unsigned jobs, bool counting,
-                      std::size_t blockSize = DefaultBlockSize, std::size_t roundBlocks = 0);
+                      std::size_t blockSize = DefaultBlockSize, std::size_t roundBlocks = 0,
+                      Mode mode = Mode::SharedIndex);
     ~ParallelCollector();
     ParallelCollector(const ParallelCollector&) = delete;
     ParallelCollector& operator=(const ParallelCollector&) = delete;
@@ -84,6 +95,7 @@ class ParallelCollector {
     void Dispatch(std::unique_ptr<Block> block);
     void PostRound();
     void Work();
+    void WorkAlone(unsigned worker);
     void EndStep() noexcept;
     void Fail(std::exception_ptr failure);
     void StopWorkers();
@@ -96,6 +108,7 @@ class ParallelCollector {
     const bool counting_;
     const unsigned jobs_;
     const std::size_t roundBlocks_;
+    const Mode mode_;
     std::uint32_t nextPiece_ = 0;
 
     // Filled by the workers, part by part.
@@ -105,6 +118,8 @@ class ParallelCollector {
     std::condition_variable changed_;
     std::unique_ptr<Round> filling_;                // the round the reader fills
     std::deque<std::unique_ptr<Round>> posted_;     // rounds for the workers, oldest first
+    std::deque<std::unique_ptr<Block>> ready_;      // pieces for a worker alone (OwnCollections)
+    std::vector<std::unique_ptr<WordCollection>> workerCollections_;  // one a worker
     std::vector<std::unique_ptr<Block>> free_;
     std::size_t blocks_ = 0;  // blocks made so far
     std::size_t maxBlocks_;

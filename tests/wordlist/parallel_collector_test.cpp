@@ -38,8 +38,9 @@ Outcome OneBuilder(const std::vector<std::string>& inputs, const Collator& colla
 
 // Reads an input in reads of random sizes, as a pipe would deliver it.
 Outcome Parallel(const std::vector<std::string>& inputs, const Collator& collator, unsigned jobs,
-                 std::size_t blockSize, std::mt19937& rng, std::size_t roundBlocks = 0) {
-    ParallelCollector collector(collator, jobs, true, blockSize, roundBlocks);
+                 std::size_t blockSize, std::mt19937& rng, std::size_t roundBlocks = 0,
+                 ParallelCollector::Mode mode = ParallelCollector::Mode::SharedIndex) {
+    ParallelCollector collector(collator, jobs, true, blockSize, roundBlocks, mode);
     for (const std::string& input : inputs) {
         std::size_t at = 0;
         collector.ReadInput([&](char* buffer, std::size_t size) {
@@ -88,6 +89,13 @@ TEST(ParallelCollector, SameAsOneCoreAtEveryKindOfBoundary) {
                 ASSERT_EQ(Parallel(inputs, *collator, jobs, 61, rng, round), expected)
                     << "seed " << seed << ", " << jobs << " jobs, rounds of " << round;
             }
+            // Each worker with a collection of its own, merged at the end.
+            for (const std::size_t block : {16, 61, 4096}) {
+                ASSERT_EQ(Parallel(inputs, *collator, jobs, block, rng, 0,
+                                   ParallelCollector::Mode::OwnCollections),
+                          expected)
+                    << "seed " << seed << ", " << jobs << " jobs alone, blocks of " << block;
+            }
         }
     }
 }
@@ -105,18 +113,21 @@ TEST(ParallelCollector, ACrLfPairSplitAcrossBlocks) {
 
 TEST(ParallelCollector, AFailingReadStopsTheWorkers) {
     const std::unique_ptr<Collator> collator = MakeCollator("C");
-    ParallelCollector collector(*collator, 4, false, 64);
-    int calls = 0;
-    EXPECT_THROW(collector.ReadInput([&](char* buffer, std::size_t size) -> std::size_t {
-        if (++calls > 20) {
-            throw std::runtime_error("read failed");
-        }
-        std::fill_n(buffer, std::min<std::size_t>(size, 10), 'w');
-        buffer[0] = '\n';
-        return std::min<std::size_t>(size, 10);
-    }),
-                 std::runtime_error);
-    // Destroying the collector joins its threads; nothing hangs.
+    for (const auto mode :
+         {ParallelCollector::Mode::SharedIndex, ParallelCollector::Mode::OwnCollections}) {
+        ParallelCollector collector(*collator, 4, false, 64, 0, mode);
+        int calls = 0;
+        EXPECT_THROW(collector.ReadInput([&](char* buffer, std::size_t size) -> std::size_t {
+            if (++calls > 20) {
+                throw std::runtime_error("read failed");
+            }
+            std::fill_n(buffer, std::min<std::size_t>(size, 10), 'w');
+            buffer[0] = '\n';
+            return std::min<std::size_t>(size, 10);
+        }),
+                     std::runtime_error);
+        // Destroying the collector joins its threads; nothing hangs.
+    }
 }
 
 }  // namespace
