@@ -30,7 +30,8 @@ char* ByteArena::Allocate(std::size_t size) {
         }
         // Chunks start small and double up to ChunkSize: an index in many
         // parts holds many arenas, most of them small on small texts.
-        const std::size_t chunk = std::min(ChunkSize, std::size_t{1024} << std::min<std::size_t>(chunks_.size(), 6));
+        const std::size_t grown = std::size_t{1024} << std::min<std::size_t>(chunks_.size(), 6);
+        const std::size_t chunk = std::max(size, std::min(ChunkSize, grown));
         chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk));
         cursor_ = chunks_.back().get();
         left_ = chunk;
