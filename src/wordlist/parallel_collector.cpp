@@ -52,7 +52,7 @@ ParallelCollector::ParallelCollector(const Collator& collator, unsigned jobs, bo
       // The round being collected, the one being filled and the block that
       // carries the start of a line over.
       maxBlocks_(2 * roundBlocks_ + 1),
-      step_(static_cast<std::ptrdiff_t>(jobs_), StepEnded{this}) {
+      step_(jobs_, *this) {
     main_.SetCounting(counting_);
     if (mode_ == Mode::OwnCollections) {
         for (unsigned j = 0; j < jobs_; ++j) {
@@ -128,7 +128,7 @@ void ParallelCollector::Work() {
         } catch (...) {
             Fail(std::current_exception());
         }
-        step_.arrive_and_wait();
+        step_.ArriveAndWait();
         // Collecting: each worker takes whole parts, each part from every
         // piece in input order.
         try {
@@ -140,7 +140,7 @@ void ParallelCollector::Work() {
         } catch (...) {
             Fail(std::current_exception());
         }
-        step_.arrive_and_wait();
+        step_.ArriveAndWait();
     }
 }
 
@@ -168,6 +168,19 @@ void ParallelCollector::WorkAlone(unsigned worker) {
         }
         Recycle(std::move(block));
     }
+}
+
+void ParallelCollector::StepBarrier::ArriveAndWait() {
+    std::unique_lock lock(mutex_);
+    if (++arrived_ == count_) {
+        collector_.EndStep();
+        arrived_ = 0;
+        ++generation_;
+        done_.notify_all();
+        return;
+    }
+    const std::uint64_t mine = generation_;
+    done_.wait(lock, [&] { return generation_ != mine; });
 }
 
 void ParallelCollector::EndStep() noexcept {

@@ -25,7 +25,6 @@
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
-#include <barrier>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -83,10 +82,23 @@ class ParallelCollector {
         std::atomic<std::size_t> nextBlock{0};  // the next block to scan
         std::atomic<std::size_t> nextPart{0};   // the next part to collect
     };
-    // Runs on one thread each time every worker has ended a step of a round.
-    struct StepEnded {
-        ParallelCollector* collector;
-        void operator()() const noexcept { collector->EndStep(); }
+    // Where the workers wait for each other at the end of each step of a
+    // round; the last to arrive runs EndStep first. (Our own, not
+    // std::barrier: the standard one stalled for minutes with MinGW's
+    // threads under wine.)
+    class StepBarrier {
+      public:
+        StepBarrier(unsigned count, ParallelCollector& collector)
+            : count_(count), collector_(collector) {}
+        void ArriveAndWait();
+
+      private:
+        const unsigned count_;
+        ParallelCollector& collector_;
+        std::mutex mutex_;
+        std::condition_variable done_;
+        unsigned arrived_ = 0;
+        std::uint64_t generation_ = 0;
     };
 
     std::unique_ptr<Block> TakeFreeBlock();
@@ -127,7 +139,7 @@ class ParallelCollector {
     bool scanned_ = false;  // the workers are past the scanning step of the oldest round
     std::atomic<bool> failed_{false};
     std::exception_ptr failure_;
-    std::barrier<StepEnded> step_;
+    StepBarrier step_;
     std::vector<std::thread> workers_;
 
     // What the reader collects itself: lines longer than a block.
