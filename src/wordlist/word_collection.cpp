@@ -99,19 +99,28 @@ ORVEL_HOT_INLINE std::size_t WordCollection::Index::Probe(std::string_view word,
     return i;
 }
 
+// The word's slot, or, when it is not held, the free slot where it goes once
+// the index has room for one more entry.
+ORVEL_HOT_INLINE std::size_t WordCollection::Index::Locate(std::string_view word,
+                                                           Fingerprint print, std::uint64_t tag,
+                                                           bool& found) {
+    if (slots_.empty()) [[unlikely]] {
+        Grow();
+    }
+    const std::size_t slot = Probe(word, print, tag, found);
+    if (found || !Full()) {
+        return slot;
+    }
+    Grow();
+    return Probe(word, print, tag, found);
+}
+
 ORVEL_HOT_INLINE void WordCollection::Index::Collect(std::string_view word, Fingerprint print,
                                                      std::uint32_t piece, bool counting) {
     const std::uint64_t tag = TagOf(print, word.size());
     bool found = false;
-    if (slots_.empty()) [[unlikely]] {
-        Grow();
-    }
-    std::size_t slot = Probe(word, print, tag, found);
+    const std::size_t slot = Locate(word, print, tag, found);
     if (!found) {
-        if (Full()) {
-            Grow();
-            slot = Probe(word, print, tag, found);
-        }
         Insert(word, print, tag, slot, piece, 1);
     } else if (counting) {
         ++entries_[static_cast<std::uint32_t>(slots_[slot].key) - 1].count;
@@ -151,15 +160,8 @@ void WordCollection::Index::Merge(Index&& other) {
         const Fingerprint print{theirs.hash, head};
         const std::uint64_t tag = TagOf(print, theirs.length);
         bool found = false;
-        if (slots_.empty()) {
-            Grow();
-        }
-        std::size_t slot = Probe(spelling, print, tag, found);
+        const std::size_t slot = Locate(spelling, print, tag, found);
         if (!found) {
-            if (Full()) {
-                Grow();
-                slot = Probe(spelling, print, tag, found);
-            }
             Insert(spelling, print, tag, slot, theirs.piece, theirs.count);
             continue;
         }

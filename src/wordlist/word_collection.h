@@ -171,6 +171,9 @@ class WordCollection {
         static std::uint64_t TagOf(Fingerprint print, std::size_t length);
         // Whether one more entry needs more slots first.
         bool Full() const;
+        // Probe, after growing when a new word would make the index too full.
+        std::size_t Locate(std::string_view word, Fingerprint print, std::uint64_t tag,
+                           bool& found);
         void Insert(std::string_view word, Fingerprint print, std::uint64_t tag, std::size_t slot,
                     std::uint32_t piece, std::int64_t count);
         void Grow();
@@ -190,7 +193,7 @@ class WordCollection {
 
         explicit Group(const Collator& collator) : set_(collator), parts_(1u << PartBits) {}
         void Collect(std::string_view word, Fingerprint print, std::uint32_t piece, bool counting) {
-            parts_[print.hash >> (64 - PartBits)].Collect(word, print, piece, counting);
+            PartFor(print.hash).Collect(word, print, piece, counting);
         }
         Index& PartFor(std::uint64_t hash) { return parts_[hash >> (64 - PartBits)]; }
         Index& Part(std::size_t p) { return parts_[p]; }
