@@ -32,8 +32,7 @@ char* ByteArena::Allocate(std::size_t size) {
         // parts holds many arenas, most of them small on small texts.
         const std::size_t grown = std::size_t{1024} << std::min<std::size_t>(chunks_.size(), 6);
         const std::size_t chunk = std::max(size, std::min(ChunkSize, grown));
-        chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk));
-        cursor_ = chunks_.back().get();
+        cursor_ = NewChunk(chunk);
         left_ = chunk;
     }
     held_ += size;
@@ -48,9 +47,24 @@ const char* ByteArena::Store(std::string_view first, std::string_view second, st
 }
 
 char* ByteArena::Reserve(std::size_t size) {
+    char* const chunk = NewChunk(size);
     held_ += size;
-    chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    return chunks_.back().get();
+    return chunk;
+}
+
+char* ByteArena::NewChunk(std::size_t size) {
+    chunks_.reserve(chunks_.size() + 1);  // so that the chunk is never lost
+    char* const chunk = pool_ ? static_cast<char*>(pool_->Allocate(size)) : new char[size];
+    chunks_.emplace_back(chunk, GiveBack{pool_.get(), size});
+    return chunk;
+}
+
+void ByteArena::GiveBack::operator()(char* chunk) const noexcept {
+    if (pool != nullptr) {
+        pool->Free(chunk, size);
+    } else {
+        delete[] chunk;
+    }
 }
 
 }  // namespace orvel

@@ -7,10 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "block_pool.h"
+
 namespace orvel {
 
 class ByteArena {
   public:
+    // Chunks from the heap, or from pool.
+    ByteArena() = default;
+    explicit ByteArena(std::shared_ptr<BlockPool> pool) : pool_(std::move(pool)) {}
+
     // Copies the pieces one after the other, then padding zero bytes, and
     // returns where the first piece begins.
     const char* Store(std::string_view first, std::string_view second = {},
@@ -23,7 +29,16 @@ class ByteArena {
 
   private:
     static constexpr std::size_t ChunkSize = 64 * 1024;
-    std::vector<std::unique_ptr<char[]>> chunks_;
+    struct GiveBack {
+        BlockPool* pool;
+        std::size_t size;
+        void operator()(char* chunk) const noexcept;
+    };
+    using Chunk = std::unique_ptr<char[], GiveBack>;
+    char* NewChunk(std::size_t size);
+
+    std::shared_ptr<BlockPool> pool_;  // outlives the chunks
+    std::vector<Chunk> chunks_;
     char* cursor_ = nullptr;
     std::size_t left_ = 0;
     std::size_t held_ = 0;

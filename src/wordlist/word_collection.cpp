@@ -30,12 +30,13 @@ inline bool SameLoweredTail(const char* stored, std::string_view word) {
 
 WordCollection::WordCollection(const Collator& collator)
     : collator_(&collator),
-      upper_(collator),
-      lower_(collator),
+      pool_(std::make_shared<BlockPool>()),
+      upper_(collator, pool_),
+      lower_(collator, pool_),
       threads_(std::max(1u, std::thread::hardware_concurrency())) {}
 
 void WordCollection::Index::Grow() {
-    std::vector<Slot> old = std::move(slots_);
+    auto old = std::move(slots_);  // slots_ keeps its allocator: it still draws on the pool
     slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
     mask_ = slots_.size() - 1;
     const std::size_t mask = mask_;
@@ -101,9 +102,8 @@ ORVEL_HOT_INLINE std::size_t WordCollection::Index::Probe(std::string_view word,
 
 // The word's slot, or, when it is not held, the free slot where it goes once
 // the index has room for one more entry.
-ORVEL_HOT_INLINE std::size_t WordCollection::Index::Locate(std::string_view word,
-                                                           Fingerprint print, std::uint64_t tag,
-                                                           bool& found) {
+ORVEL_HOT_INLINE std::size_t WordCollection::Index::Locate(std::string_view word, Fingerprint print,
+                                                           std::uint64_t tag, bool& found) {
     if (slots_.empty()) [[unlikely]] {
         Grow();
     }

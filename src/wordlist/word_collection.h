@@ -21,11 +21,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "block_pool.h"
 #include "byte_arena.h"
 #include "collator.h"
 #include "word_fingerprint.h"
@@ -130,6 +132,11 @@ class WordCollection {
     // and where they were first met.
     class Index {
       public:
+        Index() = default;
+        explicit Index(const std::shared_ptr<BlockPool>& pool)
+            : slots_(PoolAllocator<Slot>(pool)),
+              entries_(PoolAllocator<Entry>(pool)),
+              storage_(pool) {}
         void Collect(std::string_view word, Fingerprint print, std::uint32_t piece, bool counting);
         void Prefetch(std::uint64_t hash) const;
         void CollectAll(std::span<const PartedWords::Word> words, std::uint32_t piece,
@@ -178,9 +185,9 @@ class WordCollection {
                     std::uint32_t piece, std::int64_t count);
         void Grow();
 
-        std::vector<Slot> slots_;
+        std::vector<Slot, PoolAllocator<Slot>> slots_;
         std::size_t mask_ = 0;  // the number of slots less one (0 without slots)
-        std::vector<Entry> entries_;   // every word, in the order first met
+        std::vector<Entry, PoolAllocator<Entry>> entries_;  // every word, in the order first met
         std::size_t waitingFrom_ = 0;  // entries from here on are not in the set yet
         ByteArena storage_;            // lowered forms and spellings
     };
@@ -191,7 +198,12 @@ class WordCollection {
       public:
         static constexpr unsigned EntryBits = 32 - PartBits;  // a tag: part, then entry
 
-        explicit Group(const Collator& collator) : set_(collator), parts_(1u << PartBits) {}
+        Group(const Collator& collator, const std::shared_ptr<BlockPool>& pool) : set_(collator) {
+            parts_.reserve(std::size_t{1} << PartBits);
+            for (std::size_t p = 0; p < (std::size_t{1} << PartBits); ++p) {
+                parts_.emplace_back(pool);
+            }
+        }
         void Collect(std::string_view word, Fingerprint print, std::uint32_t piece, bool counting) {
             PartFor(print.hash).Collect(word, print, piece, counting);
         }
@@ -235,6 +247,7 @@ class WordCollection {
     }
 
     const Collator* collator_;
+    std::shared_ptr<BlockPool> pool_;  // the memory of the index, shared by its parts
     mutable Group upper_;
     mutable Group lower_;
     std::int64_t rawWords_ = 0;

@@ -1,0 +1,118 @@
+// BlockPool: memory for the big arrays of a word index (its slots, its
+// entries, its letters), carved from 2 MiB pieces that the kernel is asked to
+// back with huge pages where it can (Linux's transparent huge pages).
+//
+// Why: an index of a million words is a few hundred megabytes looked up at
+// random, in parts of half a megabyte each. In 4 KiB pages nearly every
+// lookup of a rare word also misses the address translation cache, and in a
+// virtual machine each such miss is a long page walk; in 2 MiB pages the
+// whole index fits that cache.
+//
+// Blocks of 64 KiB up to 1 MiB (a power of two) come from pieces given to one
+// block size each; a piece whose blocks are all free again is kept for any
+// size, or given back. Larger blocks are pieces of their own. Smaller ones
+// come from the heap, as most arrays of a small text do. Thread-safe: the
+// parts of one index grow on several threads at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+namespace orvel {
+
+class BlockPool {
+  public:
+    static constexpr std::size_t PieceSize = std::size_t{2} << 20;
+    static constexpr std::size_t MinBlock = std::size_t{64} << 10;
+
+    BlockPool() = default;
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+    ~BlockPool();
+
+    // Memory for bytes bytes, aligned for any type; throws std::bad_alloc.
+    void* Allocate(std::size_t bytes);
+    // Gives back what Allocate(bytes) returned.
+    void Free(void* block, std::size_t bytes) noexcept;
+
+    // The bytes held in pieces, free or in use (for tests and benchmarks).
+    std::size_t BytesMapped() const;
+
+  private:
+    static constexpr unsigned Sizes = 5;  // 64 KiB, 128 KiB, ..., 1 MiB
+    static constexpr std::size_t KeptPieces = 8;
+
+    struct Piece {
+        unsigned size = 0;       // which block size it is cut into
+        std::uint32_t free = 0;  // bit k: block k is free
+    };
+
+    static unsigned SizeOf(std::size_t bytes);
+    static std::size_t BlockBytes(unsigned size) { return MinBlock << size; }
+    static std::size_t BlocksPerPiece(unsigned size) { return PieceSize / BlockBytes(size); }
+    char* TakePiece();
+    void DropPiece(char* piece) noexcept;
+    static char* Map(std::size_t bytes);
+    static void Unmap(char* at, std::size_t bytes) noexcept;
+
+    mutable std::mutex mutex_;
+    std::unordered_map<char*, Piece> pieces_;       // the pieces cut into blocks
+    std::vector<char*> partial_[Sizes];             // pieces with a free block, by size
+    std::size_t cut_[Sizes] = {};                   // pieces cut into blocks, by size
+    std::vector<char*> spare_;                      // pieces with no block in use
+    std::unordered_map<char*, std::size_t> large_;  // blocks of their own, with their sizes
+    std::size_t mapped_ = 0;
+};
+
+// An allocator for standard containers that takes its memory from a pool; a
+// default-made one (no pool) uses the heap. It moves with the container, so
+// memory always goes back to the pool it came from.
+template <class T>
+class PoolAllocator {
+  public:
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+
+    PoolAllocator() = default;
+    explicit PoolAllocator(std::shared_ptr<BlockPool> pool) : pool_(std::move(pool)) {}
+    // Copies only: a container moved from keeps allocating from the pool.
+    PoolAllocator(const PoolAllocator&) = default;
+    PoolAllocator& operator=(const PoolAllocator&) = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>& other) : pool_(other.Pool()) {}
+
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) {
+            throw std::bad_array_new_length();
+        }
+        if (!pool_) {
+            return static_cast<T*>(::operator new(n * sizeof(T)));
+        }
+        return static_cast<T*>(pool_->Allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (!pool_) {
+            ::operator delete(p);
+        } else {
+            pool_->Free(p, n * sizeof(T));
+        }
+    }
+
+    const std::shared_ptr<BlockPool>& Pool() const { return pool_; }
+    template <class U>
+    bool operator==(const PoolAllocator<U>& other) const {
+        return pool_ == other.Pool();
+    }
+
+  private:
+    std::shared_ptr<BlockPool> pool_;
+};
+
+}  // namespace orvel
