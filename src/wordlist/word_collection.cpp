@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -179,21 +180,34 @@ void WordCollection::Index::Merge(Index&& other) {
     other.mask_ = 0;
 }
 
-ORVEL_HOT_INLINE void WordCollection::Index::CollectAll(std::span<const PartedWords::Word> words,
+ORVEL_HOT_INLINE void WordCollection::Index::CollectAll(std::span<const PartedWords::Record> words,
                                                         std::uint32_t piece, bool counting) {
-    // Each word's slot is fetched a few words ahead, so cache misses overlap.
+    // Each word's slot is fetched a few records ahead, so cache misses overlap.
     constexpr std::size_t Ahead = 12;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i + Ahead < words.size()) {
-            Prefetch(words[i + Ahead].print.hash);
+    const std::size_t n = words.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + Ahead < n && words[i + Ahead].word != 0) {  // not where a long word is
+            Prefetch(words[i + Ahead].hash);
         }
-        const PartedWords::Word& w = words[i];
-        Collect(std::string_view(w.data, w.length), w.print, piece, counting);
+        const PartedWords::Record& r = words[i];
+        if (r.word & PartedWords::LongWord) [[unlikely]] {
+            const std::size_t length = static_cast<std::size_t>(r.word & ~PartedWords::LongWord);
+            const char* const data = reinterpret_cast<const char*>(words[++i].hash);
+            const Fingerprint print{r.hash, Load8(data) | 0x20 * kOnes};  // the first 8 lowered
+            Collect(std::string_view(data, length), print, piece, counting);
+            continue;
+        }
+        // The record's own letters are the word: eight bytes to read, as
+        // Collect does for a word this short.
+        const std::size_t length = static_cast<std::size_t>(71 - std::countl_zero(r.word)) / 8;
+        const Fingerprint print{r.hash, r.word | (0x20 * kOnes & kHeadMask[length])};
+        Collect(std::string_view(reinterpret_cast<const char*>(&r.word), length), print, piece,
+                counting);
     }
 }
 
 void WordCollection::PartedWords::Clear() {
-    for (std::vector<Word>& part : parts_) {
+    for (std::vector<Record>& part : parts_) {
         part.clear();
     }
     words_ = 0;

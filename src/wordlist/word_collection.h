@@ -78,18 +78,29 @@ class WordCollection {
 
     // The words of one piece of text, sorted by the part of the index each
     // belongs to, so that different parts can be collected on different
-    // threads at once (CollectPart). It holds views: the words' bytes, with
-    // 8 readable bytes after each, must stay until the piece is collected.
-    // Words are of ASCII letters only, as the scanner hands them on.
+    // threads at once (CollectPart). Words are of ASCII letters only, as the
+    // scanner hands them on. A word of up to eight letters is held whole in
+    // a 16-byte record, which is most words: half the memory a view and a
+    // fingerprint take, and collecting it never reads the text again. A
+    // longer word is a view: the words' bytes, with 8 readable bytes after
+    // each, must stay until the piece is collected.
     class PartedWords {
       public:
         void Add(std::string_view paddedWord) {
             ++words_;
-            if (!paddedWord.empty()) {
-                const Fingerprint print = FingerprintOfLetters(paddedWord);
-                const bool small = static_cast<unsigned char>(paddedWord.front()) >= 97;
-                parts_[(small ? IndexParts : 0) + (print.hash >> (64 - PartBits))].push_back(
-                    {print, paddedWord.data(), paddedWord.size()});
+            if (paddedWord.empty()) {
+                return;
+            }
+            const Fingerprint print = FingerprintOfLetters(paddedWord);
+            const bool small = static_cast<unsigned char>(paddedWord.front()) >= 97;
+            std::vector<Record>& part =
+                parts_[(small ? IndexParts : 0) + (print.hash >> (64 - PartBits))];
+            if (paddedWord.size() <= 8) {
+                part.push_back({print.hash, fingerprint::Head(fingerprint::Load8(paddedWord.data()),
+                                                              paddedWord.size())});
+            } else {
+                part.push_back({print.hash, LongWord | paddedWord.size()});
+                part.push_back({reinterpret_cast<std::uintptr_t>(paddedWord.data()), 0});
             }
         }
         // Empties it and keeps its memory for the next piece.
@@ -98,12 +109,15 @@ class WordCollection {
 
       private:
         friend class WordCollection;
-        struct Word {
-            Fingerprint print;
-            const char* data;
-            std::size_t length;
+        // A word's hash, then its letters as they stand (zero-padded; letters
+        // are never zero), or LongWord and its length, and then a record of
+        // where its letters are and a zero.
+        struct Record {
+            std::uint64_t hash;
+            std::uint64_t word;
         };
-        std::vector<Word> parts_[Parts];
+        static constexpr std::uint64_t LongWord = std::uint64_t{1} << 63;
+        std::vector<Record> parts_[Parts];
         std::int64_t words_ = 0;
     };
     // Collects the words of piece (the piece's number) that belong to part.
@@ -139,7 +153,7 @@ class WordCollection {
               storage_(pool) {}
         void Collect(std::string_view word, Fingerprint print, std::uint32_t piece, bool counting);
         void Prefetch(std::uint64_t hash) const;
-        void CollectAll(std::span<const PartedWords::Word> words, std::uint32_t piece,
+        void CollectAll(std::span<const PartedWords::Record> words, std::uint32_t piece,
                         bool counting);
         void Merge(Index&& other);
         std::int64_t CountOf(std::uint32_t entry) const { return entries_[entry].count; }
