@@ -17,9 +17,9 @@ namespace {
 using namespace fingerprint;
 
 // Whether the stored lowered form (followed by at least 8 readable bytes)
-// equals the word's lowered bytes after the first eight.
+// equals the word's lowered bytes after the first sixteen.
 inline bool SameLoweredTail(const char* stored, std::string_view word) {
-    for (std::size_t k = 8; k < word.size(); k += 8) {
+    for (std::size_t k = 16; k < word.size(); k += 8) {
         if (Head(Load8(stored + k), word.size() - k) != LoweredChunk(word, k)) {
             return false;
         }
@@ -37,17 +37,22 @@ WordCollection::WordCollection(const Collator& collator)
       threads_(std::max(1u, std::thread::hardware_concurrency())) {}
 
 void WordCollection::Index::Grow() {
-    auto old = std::move(slots_);  // slots_ keeps its allocator: it still draws on the pool
+    // The vectors keep their allocators when moved from: they still draw on the pool.
+    auto old = std::move(slots_);
+    auto oldTails = std::move(tails_);
     slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    tails_.assign(slots_.size(), 0);
     mask_ = slots_.size() - 1;
     const std::size_t mask = mask_;
-    for (const Slot& slot : old) {
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        const Slot& slot = old[k];
         if (slot.key != 0) {
             std::size_t i = entries_[static_cast<std::uint32_t>(slot.key) - 1].hash & mask;
             while (slots_[i].key != 0) {
                 i = (i + 1) & mask;
             }
             slots_[i] = slot;
+            tails_[i] = oldTails[k];
         }
     }
 }
@@ -61,6 +66,10 @@ void WordCollection::Index::Grow() {
 ORVEL_HOT_INLINE void WordCollection::Index::Prefetch(std::uint64_t hash) const {
     // Without slots the address is just past nothing: a prefetch never faults.
     __builtin_prefetch(slots_.data() + (hash & mask_));
+}
+
+ORVEL_HOT_INLINE void WordCollection::Index::PrefetchTail(std::uint64_t hash) const {
+    __builtin_prefetch(tails_.data() + (hash & mask_));
 }
 
 inline std::uint64_t WordCollection::Index::TagOf(Fingerprint print, std::size_t length) {
@@ -86,8 +95,16 @@ ORVEL_HOT_INLINE std::size_t WordCollection::Index::Probe(std::string_view word,
         if ((slot.key & 0xFFFFFFFF00000000ull) != tag || slot.head != print.head) {
             continue;
         }
-        // Same length and first eight letters: for most words that is the whole word.
+        // Same length and first eight letters: for most words that is the whole word,
+        // and for nearly all the rest the next eight letters are.
         if (length <= 8) {
+            found = true;
+            return i;
+        }
+        if (tails_[i] != LoweredChunk(word, 8)) {
+            continue;
+        }
+        if (length <= 16) {
             found = true;
             return i;
         }
@@ -151,6 +168,7 @@ void WordCollection::Index::Insert(std::string_view word, Fingerprint print, std
     entries_.push_back(
         Entry{print.hash, stored, static_cast<std::uint32_t>(word.size()), piece, count});
     slots_[slot] = Slot{tag | entries_.size(), print.head};
+    tails_[slot] = n > 8 ? LoweredChunk(word, 8) : 0;
 }
 
 void WordCollection::Index::Merge(Index&& other) {
@@ -177,6 +195,7 @@ void WordCollection::Index::Merge(Index&& other) {
     }
     other.entries_.clear();
     other.slots_.clear();
+    other.tails_.clear();
     other.mask_ = 0;
 }
 
@@ -188,6 +207,9 @@ ORVEL_HOT_INLINE void WordCollection::Index::CollectAll(std::span<const PartedWo
     for (std::size_t i = 0; i < n; ++i) {
         if (i + Ahead < n && words[i + Ahead].word != 0) {  // not where a long word is
             Prefetch(words[i + Ahead].hash);
+            if (words[i + Ahead].word & PartedWords::LongWord) {
+                PrefetchTail(words[i + Ahead].hash);
+            }
         }
         const PartedWords::Record& r = words[i];
         if (r.word & PartedWords::LongWord) [[unlikely]] {
@@ -245,6 +267,9 @@ void WordCollection::CollectPaddedWords(std::span<const std::string_view> words)
                 prints[side][k] = FingerprintOfLetters(batch[k]);
                 parts[side][k] = &GroupOf(batch[k]).PartFor(prints[side][k].hash);
                 parts[side][k]->Prefetch(prints[side][k].hash);
+                if (batch[k].size() > 8) {
+                    parts[side][k]->PrefetchTail(prints[side][k].hash);
+                }
             }
         }
     };

@@ -159,10 +159,13 @@ class WordCollection {
         Index() = default;
         explicit Index(const std::shared_ptr<BlockPool>& pool)
             : slots_(PoolAllocator<Slot>(pool)),
+              tails_(PoolAllocator<std::uint64_t>(pool)),
               entries_(PoolAllocator<Entry>(pool)),
               storage_(pool) {}
         void Collect(std::string_view word, Fingerprint print, std::uint32_t piece, bool counting);
         void Prefetch(std::uint64_t hash) const;
+        // The same for the letters 9 to 16 kept beside the slot, for a longer word.
+        void PrefetchTail(std::uint64_t hash) const;
         void CollectAll(std::span<const PartedWords::Record> words, std::uint32_t piece,
                         bool counting);
         void Merge(Index&& other);
@@ -183,7 +186,7 @@ class WordCollection {
         // word of up to eight letters is found in its slot alone: a slot holds
         // 24 bits of the hash, the length (capped at 255), the number of the
         // entry plus one (zero marks a free slot), and the first eight lowered
-        // bytes. Entries hold the rest.
+        // bytes. The next eight lie beside it (tails_), entries hold the rest.
         struct Slot {
             std::uint64_t key = 0;
             std::uint64_t head = 0;  // zero-padded
@@ -210,6 +213,10 @@ class WordCollection {
         void Grow();
 
         std::vector<Slot, PoolAllocator<Slot>> slots_;
+        // Beside each slot, lowered letters 9 to 16 of its word (zero-padded): a
+        // word of up to sixteen letters is found without its entry, and this
+        // array is read only for words longer than eight.
+        std::vector<std::uint64_t, PoolAllocator<std::uint64_t>> tails_;
         std::size_t mask_ = 0;  // the number of slots less one (0 without slots)
         std::vector<Entry, PoolAllocator<Entry>> entries_;  // every word, in the order first met
         std::size_t waitingFrom_ = 0;  // entries from here on are not in the set yet

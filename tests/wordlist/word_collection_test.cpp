@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "byte_arena.h"
@@ -14,6 +15,7 @@
 #include "reference_word_list.h"
 #include "word_collection.h"
 #include "word_extraction.h"
+#include "word_fingerprint.h"
 #include "word_set.h"
 
 namespace orvel {
@@ -62,6 +64,13 @@ const CollectCase kCollectCases[] = {
      7,
      {"INTERNATIONALIZATION", "internationalisation", "internationalization",
       "internationalizations", "internationally"}},
+    {"WordsSharingTheirFirstSixteenLetters",
+     {"abcdefghijklmnop", "abcdefghijklmnopq", "ABCDEFGHIJKLMNOP", "abcdefghijklmnoq",
+      "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyZ", "abcdefghijklmnopqrstuvwxya",
+      "abcdefghi", "abcdefgh", "abcdefghI"},
+     10,
+     {"ABCDEFGHIJKLMNOP", "abcdefgh", "abcdefghi", "abcdefghijklmnop", "abcdefghijklmnopq",
+      "abcdefghijklmnopqrstuvwxya", "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnoq"}},
     {"LengthBreaksTiesOfPrefixes", {"lamps", "lamp", "la", "l"}, 4, {"l", "la", "lamp", "lamps"}},
 };
 
@@ -218,6 +227,43 @@ TEST(Counts, EachListedWordWithHowOftenItWasMet) {
         repeats.CollectWord(w);
     }
     EXPECT_EQ(repeats.CountedListText(), "Lord\t1\r\nZion\t3\r\nlORD\t2\r\n");
+}
+
+// Two words of one length that share their first eight (or sixteen) letters,
+// the bits of their hash that the index keeps in a slot and the low bits that
+// pick the slot look the same to the slot they both start from; only the
+// letters after those tell them apart. Found by search, so the pair collides
+// whatever the hash is.
+TEST(Counts, WordsThatLookAlikeToTheIndexStayApart) {
+    const std::unique_ptr<Collator> collator = MakeCollator("en_US");
+    for (const std::size_t shared : {8u, 16u}) {
+        const std::string prefix = std::string("abcdefghijklmnop").substr(0, shared);
+        std::unordered_map<std::uint64_t, std::string> seen;
+        std::string first, second;
+        for (std::uint32_t n = 0; second.empty(); ++n) {
+            std::string word = prefix;
+            for (std::uint32_t rest = n, k = 0; k < 5; ++k, rest /= 26) {
+                word += static_cast<char>('a' + rest % 26);
+            }
+            const std::uint64_t hash = FingerprintOf(word).hash;
+            const auto [it, fresh] = seen.emplace((hash >> 40) << 12 | (hash & 0xFFF), word);
+            if (!fresh) {
+                first = it->second;
+                second = word;
+            }
+        }
+        WordCollection collection(*collator);
+        collection.SetCounting(true);
+        std::string shouted = first;
+        shouted.back() = static_cast<char>(shouted.back() - 'a' + 'A');
+        for (const std::string& w : {first, second, shouted, first}) {
+            collection.CollectWord(w);
+        }
+        const bool firstSorts = first < second;  // small letters of one length: as bytes
+        const std::string expected = firstSorts ? first + "\t3\r\n" + second + "\t1\r\n"
+                                                : second + "\t1\r\n" + first + "\t3\r\n";
+        EXPECT_EQ(collection.CountedListText(), expected) << "sharing " << shared << " letters";
+    }
 }
 
 // Pieces collected apart and merged in any order give the collection of the
