@@ -57,12 +57,6 @@ void WordCollection::Index::Grow() {
     }
 }
 
-#if defined(__GNUC__)
-#define ORVEL_HOT_INLINE [[gnu::always_inline]] inline
-#else
-#define ORVEL_HOT_INLINE inline
-#endif
-
 ORVEL_HOT_INLINE void WordCollection::Index::Prefetch(std::uint64_t hash) const {
     // Without slots the address is just past nothing: a prefetch never faults.
     __builtin_prefetch(slots_.data() + (hash & mask_));

@@ -86,11 +86,8 @@ class WordCollection {
     // each, must stay until the piece is collected.
     class PartedWords {
       public:
-#if defined(__GNUC__)
-        [[gnu::always_inline]]  // runs for every word the scanner finds
-#endif
-        void
-        Add(std::string_view paddedWord) {
+        // Runs for every word the scanner finds.
+        ORVEL_HOT_INLINE void Add(std::string_view paddedWord) {
             ++words_;
             if (paddedWord.empty()) {
                 return;
@@ -109,9 +106,7 @@ class WordCollection {
         }
         // Empties it and keeps its memory for the next piece.
         void Clear();
-        std::int64_t Words() const {
-            return words_;
-        }
+        std::int64_t Words() const { return words_; }
 
       private:
         friend class WordCollection;
@@ -131,18 +126,14 @@ class WordCollection {
     // must come in the order they stand in the text. CountWords then adds
     // the piece's words to RawWords (once, whichever thread).
     void CollectPart(std::size_t part, const PartedWords& words, std::uint32_t piece);
-    void CountWords(const PartedWords& words) {
-        rawWords_ += words.Words();
-    }
+    void CountWords(const PartedWords& words) { rawWords_ += words.Words(); }
 
     // How many distinct words the index holds, the waiting ones included.
     std::size_t Distinct() const;
 
     const WordSet& UpperWordList() const;
     const WordSet& WordList() const;
-    std::int64_t RawWords() const {
-        return rawWords_;
-    }
+    std::int64_t RawWords() const { return rawWords_; }
 
     // The capital group's text followed by the small group's, each word + CR LF.
     std::string ListText() const;
