@@ -1,5 +1,5 @@
-// PaddedWordScanner: the words of text that comes in pieces, found sixteen
-// bytes at a time. The same words as WordScanner (and so as ExtractLineWords)
+// PaddedWordScanner: the words of text that comes in pieces, found 64 bytes
+// at a time. The same words as WordScanner (and so as ExtractLineWords)
 // for text in buffers with Padding readable bytes after their end; the
 // builder's buffers are made so. Words that are a whole token of letters, or
 // the letters of a token that stand together (a word and its punctuation), are
@@ -12,12 +12,13 @@
 // the length of a line, only with that of a word. CR and LF end a line: a
 // quote left open ends there.
 //
-// Finding a token's end with a bit mask instead of a test per byte is what
-// makes this fast: a token boundary no longer costs a mispredicted branch.
+// Finding tokens with bit masks of 64 bytes instead of a test per byte is
+// what makes this fast: a token boundary costs no mispredicted branch.
 // Every view handed on stays valid until the next Scan or Finish, so a sink
 // may keep a batch of them.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -29,20 +30,21 @@
 #include <emmintrin.h>
 #endif
 
+#include "hot_inline.h"
 #include "word_extraction.h"
 
 namespace orvel {
 
 class PaddedWordScanner {
   public:
-    static constexpr std::size_t Padding = 16;
+    static constexpr std::size_t Padding = 64;
 
     // The words of text. With more, text is not the end: a token it leaves
     // open goes on in the next Scan.
     template <class Sink>
     void Scan(std::string_view text, Sink&& sink, bool more = false) {
         // Copied words go one after the other: together they are never longer
-        // than the text and the token carried in. Blocks are read up to 15
+        // than the text and the token carried in. Blocks are read up to 63
         // bytes past the text's end.
         const std::size_t room = text.size() + partial_.size() + Padding;
         if (capacity_ < room) {
@@ -56,82 +58,11 @@ class PaddedWordScanner {
         if (pos == npos) {
             return;  // the whole piece went into the open token
         }
-        // The masks of the 16 bytes from base on, and the position within them.
-        std::size_t base = pos;
-        Masks m = Classify(begin + base, n - base);
-        const auto advanceBlock = [&] {
-            base += 16;
-            m = Classify(begin + base, base < n ? n - base : 0);
-            pos = base;
-        };
-        while (true) {
-            // Skip blanks.
-            unsigned bits;
-            while ((bits = ~m.blank & (0xFFFFu << (pos - base)) & 0xFFFFu) == 0) {
-                if (base + 16 >= n) {
-                    return;
-                }
-                advanceBlock();
-            }
-            pos = base + static_cast<std::size_t>(std::countr_zero(bits));
-            if (begin[pos] == QuoteByte) {
-                pos = Quoted(begin, n, pos + 1, sink, more);
-                if (pos == npos) {
-                    return;
-                }
-                base = pos;  // go on with fresh masks where the quoted token ended
-                m = Classify(begin + base, n - base);
-                continue;
-            }
-            // A plain token: up to the next blank (bytes past the end count as blank).
-            const std::size_t start = pos;
-            bool allLetters = true;
-            while (true) {
-                const unsigned from = 0xFFFFu << (pos - base) & 0xFFFFu;
-                const unsigned blanks = m.blank & from;
-                if (blanks != 0) {
-                    const std::size_t end =
-                        base + static_cast<std::size_t>(std::countr_zero(blanks));
-                    const unsigned inside = from & ((1u << (end - base)) - 1);
-                    allLetters = allLetters && (m.letter & inside) == inside;
-                    pos = end;
-                    break;
-                }
-                allLetters = allLetters && (m.letter & from) == from;
-                advanceBlock();
-            }
-            if (more && pos == n) {
-                open_ = Open::Plain;  // the token may go on in the next piece
-                KeepLetters(begin + start, begin + n);
+        while (pos < n) {
+            pos = ScanBlock(begin, n, pos, sink, more);
+            if (pos == npos) {
                 return;
             }
-            if (allLetters) {
-                sink(std::string_view(text.data() + start, pos - start));
-                continue;
-            }
-            if (start >= base) {
-                // A token within one block whose letters stand together, most
-                // often a word with punctuation after it, is a view of them.
-                const unsigned span = ((1u << (pos - base)) - 1) & ~((1u << (start - base)) - 1);
-                const unsigned letters = m.letter & span;
-                if (letters == 0) {
-                    continue;  // no letters, no word
-                }
-                const unsigned run = letters >> std::countr_zero(letters);
-                if ((run & (run + 1)) == 0) {
-                    const int first = std::countr_zero(letters);
-                    const int length = 32 - std::countl_zero(letters) - first;
-                    sink(std::string_view(text.data() + base + first,
-                                          static_cast<std::size_t>(length)));
-                    continue;
-                }
-            }
-            char* w = next_;
-            for (std::size_t k = start; k < pos; ++k) {
-                *w = static_cast<char>(begin[k]);
-                w += kLetter[begin[k]];
-            }
-            Hand(w, sink);
         }
     }
 
@@ -157,30 +88,128 @@ class PaddedWordScanner {
     enum class Open { None, Plain, Quoted, QuotedAfterQuote };
 
     struct Masks {
-        unsigned blank;   // bit k: byte k is blank, or lies past the end
-        unsigned letter;  // bit k: byte k is a letter
+        std::uint64_t blank;   // bit k: byte k is blank
+        std::uint64_t letter;  // bit k: byte k is a letter
     };
 
-    // Masks for the 16 bytes at p, of which only the first left are text.
-    static Masks Classify(const unsigned char* p, std::size_t left) {
-        const unsigned beyond = left >= 16 ? 0u : (0xFFFFu << left) & 0xFFFFu;
+    // Masks for the 64 bytes at p.
+    static Masks Classify(const unsigned char* p) {
+        std::uint64_t blank = 0;
+        std::uint64_t letter = 0;
 #if defined(__SSE2__)
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i space = _mm_set1_epi8(0x20);
-        const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(b, space), b);  // b <= 0x20
-        const __m128i offset = _mm_sub_epi8(_mm_or_si128(b, space), _mm_set1_epi8('a'));
-        const __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(25)), offset);
-        return {static_cast<unsigned>(_mm_movemask_epi8(blank)) | beyond,
-                static_cast<unsigned>(_mm_movemask_epi8(letter)) & ~beyond & 0xFFFFu};
-#else
-        unsigned blank = 0;
-        unsigned letter = 0;
-        for (unsigned k = 0; k < 16; ++k) {
-            blank |= static_cast<unsigned>(IsBlank(p[k])) << k;
-            letter |= static_cast<unsigned>(kLetter[p[k]]) << k;
+        const __m128i a = _mm_set1_epi8('a');
+        const __m128i z = _mm_set1_epi8(25);
+        for (unsigned k = 0; k < 4; ++k) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i isBlank = _mm_cmpeq_epi8(_mm_min_epu8(b, space), b);  // b <= 0x20
+            const __m128i offset = _mm_sub_epi8(_mm_or_si128(b, space), a);
+            const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(offset, z), offset);
+            blank |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(isBlank))}
+                     << (16 * k);
+            letter |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(isLetter))}
+                      << (16 * k);
         }
-        return {blank | beyond, letter & ~beyond & 0xFFFFu};
+#else
+        for (unsigned k = 0; k < 64; ++k) {
+            blank |= std::uint64_t{IsBlank(p[k])} << k;
+            letter |= std::uint64_t{kLetter[p[k]]} << k;
+        }
 #endif
+        return {blank, letter};
+    }
+
+    // The words of the tokens that start in the 64 bytes from pos on; pos is
+    // never inside a plain token. Returns where scanning goes on, or npos
+    // when the piece ended inside a token.
+    //
+    // Token starts and ends are bit masks of the whole block, so a token
+    // costs a few bit operations and no branch on its length: the bytes of
+    // a token that lies in the block are read only when some of them are
+    // not letters. A token that goes on past the block starts the next one.
+    template <class Sink>
+    ORVEL_HOT_INLINE std::size_t ScanBlock(const unsigned char* begin, std::size_t n,
+                                           std::size_t pos, Sink& sink, bool more) {
+        constexpr std::uint64_t all = ~std::uint64_t{0};
+        const unsigned char* const p = begin + pos;
+        const std::size_t left = n - pos;
+        const Masks m = Classify(p);
+        const std::uint64_t valid = left >= 64 ? all : (std::uint64_t{1} << left) - 1;
+        // The text's end ends a token, unless more text follows.
+        const std::uint64_t nonblank = more ? ~m.blank | ~valid : ~m.blank & valid;
+        const bool nextNonblank = left > 64 ? !IsBlank(p[64]) : more;
+        std::uint64_t starts = nonblank & ~(nonblank << 1) & valid;
+        const std::uint64_t ends =
+            nonblank & ~(nonblank >> 1 | std::uint64_t{nextNonblank} << 63);
+        for (; starts != 0; starts &= starts - 1) {
+            const int s = std::countr_zero(starts);
+            if (p[s] == QuoteByte) [[unlikely]] {
+                return Quoted(begin, n, pos + s + 1, sink, more);
+            }
+            const std::uint64_t after = ends & (all << s);
+            if (after == 0) [[unlikely]] {
+                // The token goes on past the block: the next block starts
+                // with it, or, when it is that long already, it is read on.
+                return s > 0 ? pos + s : LongToken(begin, n, pos, sink, more);
+            }
+            const int e = std::countr_zero(after);  // the token's last byte
+            const std::uint64_t token = (all >> (63 - e)) & (all << s);
+            const std::uint64_t letters = m.letter & token;
+            if (letters == token) {
+                sink(std::string_view(reinterpret_cast<const char*>(p + s),
+                                      static_cast<std::size_t>(e - s + 1)));
+                continue;
+            }
+            if (letters == 0) {
+                continue;  // no letters, no word
+            }
+            // Letters that stand together, most often a word with punctuation
+            // after it, are a view of them.
+            const int first = std::countr_zero(letters);
+            const std::uint64_t run = letters >> first;
+            if ((run & (run + 1)) == 0) {
+                sink(std::string_view(reinterpret_cast<const char*>(p + first),
+                                      static_cast<std::size_t>(std::popcount(run))));
+                continue;
+            }
+            char* w = next_;
+            for (int k = s; k <= e; ++k) {
+                *w = static_cast<char>(p[k]);
+                w += kLetter[p[k]];
+            }
+            Hand(w, sink);
+        }
+        return pos + 64;
+    }
+
+    // A plain token from pos on that goes on past the 64 bytes from there.
+    template <class Sink>
+    std::size_t LongToken(const unsigned char* begin, std::size_t n, std::size_t pos, Sink& sink,
+                          bool more) {
+        std::size_t end = pos + 64;
+        while (end < n) {
+            const std::size_t left = n - end;
+            const std::uint64_t blank =
+                Classify(begin + end).blank | (left >= 64 ? 0 : ~std::uint64_t{0} << left);
+            if (blank != 0) {
+                end += static_cast<std::size_t>(std::countr_zero(blank));
+                break;
+            }
+            end += 64;
+        }
+        end = std::min(end, n);
+        if (more && end == n) {
+            open_ = Open::Plain;  // the token may go on in the next piece
+            KeepLetters(begin + pos, begin + n);
+            return npos;
+        }
+        char* w = next_;
+        for (std::size_t k = pos; k < end; ++k) {
+            *w = static_cast<char>(begin[k]);
+            w += kLetter[begin[k]];
+        }
+        Hand(w, sink);
+        return end;
     }
 
     // Goes on with the token the last piece left open. Returns where the

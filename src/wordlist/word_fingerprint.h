@@ -8,13 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-// For the few functions that run for every word met: always inlined into
-// the loops that call them.
-#if defined(__GNUC__)
-#define ORVEL_HOT_INLINE [[gnu::always_inline]] inline
-#else
-#define ORVEL_HOT_INLINE inline
-#endif
+#include "hot_inline.h"
+
 
 namespace orvel {
 

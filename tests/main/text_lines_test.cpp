@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "padded_word_scanner.h"
 #include "random_text.h"
 #include "text_decoding.h"
 #include "text_lines.h"
@@ -168,10 +169,13 @@ void TextLinesTest::spanHoldsTheLinesBetween() {
     QCOMPARE(lines.Span(0, 0), std::string_view("one"));
     QCOMPARE(lines.Span(1, 3), std::string_view("two\nthree\rfour"));
     QCOMPARE(lines.Span(0, 1), std::string_view("one\r\ntwo"));
-    // The scanner reads up to 16 bytes past what it scans.
-    QVERIFY(lines.PaddedAfter(0));
-    QVERIFY(!lines.PaddedAfter(1));
-    QVERIFY(!lines.PaddedAfter(3));
+    // The scanner reads up to Padding bytes past what it scans.
+    const std::string pad(orvel::PaddedWordScanner::Padding, 'x');
+    const orvel::TextLines padded("one\n" + pad + "\n" + pad.substr(1) + "\nend");
+    QVERIFY(padded.PaddedAfter(0));
+    QVERIFY(padded.PaddedAfter(1));
+    QVERIFY(!padded.PaddedAfter(2));
+    QVERIFY(!padded.PaddedAfter(3));
     QCOMPARE(lines.Line(4), std::string_view());
     QCOMPARE(lines.Line(-1), std::string_view());
 }

@@ -1,0 +1,9 @@
+// ORVEL_HOT_INLINE marks the few functions that run for every byte block or
+// word met: always inlined into the loops that call them.
+#pragma once
+
+#if defined(__GNUC__)
+#define ORVEL_HOT_INLINE [[gnu::always_inline]] inline
+#else
+#define ORVEL_HOT_INLINE inline
+#endif
