@@ -7,3 +7,10 @@
 #else
 #define ORVEL_HOT_INLINE inline
 #endif
+
+// ORVEL_NOINLINE keeps a rare path out of such a loop.
+#if defined(__GNUC__)
+#define ORVEL_NOINLINE [[gnu::noinline]]
+#else
+#define ORVEL_NOINLINE
+#endif

@@ -169,7 +169,7 @@ class PaddedWordScanner {
             const std::uint64_t run = letters >> first;
             if ((run & (run + 1)) == 0) {
                 sink(std::string_view(reinterpret_cast<const char*>(p + first),
-                                      static_cast<std::size_t>(std::popcount(run))));
+                                      static_cast<std::size_t>(std::bit_width(run))));
                 continue;
             }
             char* w = next_;

@@ -27,6 +27,12 @@ inline bool SameLoweredTail(const char* stored, std::string_view word) {
     return true;
 }
 
+// FingerprintOfLetters for a word of more than eight letters: out of the way
+// of the loop that fingerprints mostly shorter words.
+ORVEL_NOINLINE WordFingerprint LongFingerprint(std::string_view word) {
+    return FingerprintOfLetters(word);
+}
+
 }  // namespace
 
 WordCollection::WordCollection(const Collator& collator)
@@ -36,11 +42,30 @@ WordCollection::WordCollection(const Collator& collator)
       lower_(collator, pool_),
       threads_(std::max(1u, std::thread::hardware_concurrency())) {}
 
-void WordCollection::Index::Grow() {
+void WordCollection::Index::Grow(bool isShort) {
     // The vectors keep their allocators when moved from: they still draw on the pool.
+    if (isShort) {
+        auto old = std::move(shortSlots_);
+        auto oldEntries = std::move(shortEntries_);
+        shortSlots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
+        shortEntries_.assign(shortSlots_.size(), 0);
+        shortMask_ = shortSlots_.size() - 1;
+        const std::size_t mask = shortMask_;
+        for (std::size_t k = 0; k < old.size(); ++k) {
+            if (old[k] != 0) {
+                std::size_t i = ShortWordHash(old[k]) & mask;
+                while (shortSlots_[i] != 0) {
+                    i = (i + 1) & mask;
+                }
+                shortSlots_[i] = old[k];
+                shortEntries_[i] = oldEntries[k];
+            }
+        }
+        return;
+    }
     auto old = std::move(slots_);
     auto oldTails = std::move(tails_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
     tails_.assign(slots_.size(), 0);
     mask_ = slots_.size() - 1;
     const std::size_t mask = mask_;
@@ -57,13 +82,13 @@ void WordCollection::Index::Grow() {
     }
 }
 
-ORVEL_HOT_INLINE void WordCollection::Index::Prefetch(std::uint64_t hash) const {
-    // Without slots the address is just past nothing: a prefetch never faults.
-    __builtin_prefetch(slots_.data() + (hash & mask_));
-}
-
-ORVEL_HOT_INLINE void WordCollection::Index::PrefetchTail(std::uint64_t hash) const {
-    __builtin_prefetch(tails_.data() + (hash & mask_));
+ORVEL_HOT_INLINE void WordCollection::Index::Prefetch(bool isShort, std::uint64_t hash) const {
+    if (isShort) {
+        __builtin_prefetch(shortSlots_.data() + (hash & shortMask_));
+    } else {
+        __builtin_prefetch(slots_.data() + (hash & mask_));
+        __builtin_prefetch(tails_.data() + (hash & mask_));
+    }
 }
 
 inline std::uint64_t WordCollection::Index::TagOf(Fingerprint print, std::size_t length) {
@@ -71,39 +96,35 @@ inline std::uint64_t WordCollection::Index::TagOf(Fingerprint print, std::size_t
            (std::uint64_t{std::min<std::size_t>(length, 255)} << 32);
 }
 
-inline bool WordCollection::Index::Full() const {
-    // At most three quarters full: probes stay short, the index small.
-    return (entries_.size() + 1) * 4 > slots_.size() * 3;
+inline bool WordCollection::Index::Full(bool isShort) const {
+    // At most three quarters full: probes stay short, the tables small.
+    const std::size_t held = isShort ? shortWords_ : entries_.size() - shortWords_;
+    return (held + 1) * 4 > (isShort ? shortSlots_.size() : slots_.size()) * 3;
 }
 
-// Runs for every word: kept inline in the loops that call it. There must be
-// slots (a free one among them).
-ORVEL_HOT_INLINE std::size_t WordCollection::Index::Probe(std::string_view word, Fingerprint print,
-                                                          std::uint64_t tag, bool& found) {
+// There is always a free slot.
+std::size_t WordCollection::Index::Probe(std::string_view word, Fingerprint print,
+                                         bool& found) const {
     const std::size_t length = word.size();
+    if (IsShort(word)) {
+        const std::size_t mask = shortMask_;
+        std::size_t i = print.hash & mask;
+        for (; shortSlots_[i] != 0; i = (i + 1) & mask) {
+            if (shortSlots_[i] == print.head) {
+                found = true;
+                return i;
+            }
+        }
+        found = false;
+        return i;
+    }
+    const std::uint64_t tag = TagOf(print, length);
     const std::size_t mask = mask_;
-    const Slot* const slots = slots_.data();
     std::size_t i = print.hash & mask;
-    for (; slots[i].key != 0; i = (i + 1) & mask) {
-        const Slot& slot = slots[i];
-        if ((slot.key & 0xFFFFFFFF00000000ull) != tag || slot.head != print.head) {
-            continue;
-        }
-        // Same length and first eight letters: for most words that is the whole word,
-        // and for nearly all the rest the next eight letters are.
-        if (length <= 8) {
-            found = true;
-            return i;
-        }
-        if (tails_[i] != LoweredChunk(word, 8)) {
-            continue;
-        }
-        if (length <= 16) {
-            found = true;
-            return i;
-        }
-        const Entry& e = entries_[static_cast<std::uint32_t>(slot.key) - 1];
-        if (e.length == length && SameLoweredTail(e.lowered, word)) {
+    for (; slots_[i].key != 0; i = (i + 1) & mask) {
+        const std::uint64_t key = slots_[i].key;
+        if (((key ^ tag) >> 32) == 0 && slots_[i].head == print.head &&
+            SameAfterHead(word, i, key)) {
             found = true;
             return i;
         }
@@ -112,36 +133,104 @@ ORVEL_HOT_INLINE std::size_t WordCollection::Index::Probe(std::string_view word,
     return i;
 }
 
-// The word's slot, or, when it is not held, the free slot where it goes once
-// the index has room for one more entry.
-ORVEL_HOT_INLINE std::size_t WordCollection::Index::Locate(std::string_view word, Fingerprint print,
-                                                           std::uint64_t tag, bool& found) {
-    if (slots_.empty()) [[unlikely]] {
-        Grow();
+ORVEL_NOINLINE bool WordCollection::Index::SameAfterHead(std::string_view word, std::size_t slot,
+                                                         std::uint64_t key) const {
+    if (word.size() > 8 && tails_[slot] != LoweredChunk(word, 8)) {
+        return false;
     }
-    const std::size_t slot = Probe(word, print, tag, found);
-    if (found || !Full()) {
-        return slot;
+    if (word.size() <= 16) {
+        return true;  // a word of up to eight bytes here ends with a zero byte
     }
-    Grow();
-    return Probe(word, print, tag, found);
+    const Entry& e = entries_[static_cast<std::uint32_t>(key) - 1];
+    return e.length == word.size() && SameLoweredTail(e.lowered, word);
 }
 
-ORVEL_HOT_INLINE void WordCollection::Index::Collect(std::string_view word, Fingerprint print,
-                                                     std::uint32_t piece, bool counting) {
+// The lookup of nearly every word: a word of up to eight letters met before
+// is found in its slot, most often the first one probed, with one comparison.
+template <bool Counting>
+ORVEL_HOT_INLINE void WordCollection::Index::CollectLetters(std::string_view word,
+                                                            Fingerprint print,
+                                                            std::uint32_t piece) {
+    if (word.size() > 8) [[unlikely]] {  // letters are never zero bytes
+        CollectLong<Counting>(word, print, piece);
+        return;
+    }
+    const std::uint64_t* const slots = shortSlots_.data();
+    const std::size_t mask = shortMask_;
+    for (std::size_t i = print.hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t held = slots[i];
+        if (held == print.head) [[likely]] {
+            if constexpr (Counting) {
+                ++entries_[shortEntries_[i] - 1].count;
+            }
+            return;
+        }
+        if (held == 0) {
+            AddNew(word, print, i, piece);
+            return;
+        }
+    }
+}
+
+template <bool Counting>
+ORVEL_NOINLINE void WordCollection::Index::CollectLong(std::string_view word, Fingerprint print,
+                                                       std::uint32_t piece) {
     const std::uint64_t tag = TagOf(print, word.size());
+    const Slot* const slots = slots_.data();
+    const std::size_t mask = mask_;
+    for (std::size_t i = print.hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t key = slots[i].key;
+        // A free slot's key is zero, and a tag never is (a word has a length).
+        if (((key ^ tag) >> 32) == 0 && slots[i].head == print.head) {
+            if (SameAfterHead(word, i, key)) {
+                if constexpr (Counting) {
+                    ++entries_[static_cast<std::uint32_t>(key) - 1].count;
+                }
+                return;
+            }
+        } else if (key == 0) {
+            AddNew(word, print, i, piece);
+            return;
+        }
+    }
+}
+
+// Out of the lookup's way: new words are few.
+ORVEL_NOINLINE void WordCollection::Index::AddNew(std::string_view word, const Fingerprint& print,
+                                                  std::size_t slot, std::uint32_t piece) {
+    if (Full(IsShort(word))) {
+        Grow(IsShort(word));
+        bool found = false;
+        slot = Probe(word, print, found);
+    }
+    Insert(word, print, slot, piece, 1);
+}
+
+// The word's slot, or, when it is not held, the free slot where it goes once
+// its table has room for one more word.
+std::size_t WordCollection::Index::Locate(std::string_view word, Fingerprint print, bool& found) {
+    const std::size_t slot = Probe(word, print, found);
+    if (found || !Full(IsShort(word))) {
+        return slot;
+    }
+    Grow(IsShort(word));
+    return Probe(word, print, found);
+}
+
+void WordCollection::Index::Collect(std::string_view word, Fingerprint print, std::uint32_t piece,
+                                    bool counting) {
     bool found = false;
-    const std::size_t slot = Locate(word, print, tag, found);
+    const std::size_t slot = Locate(word, print, found);
     if (!found) {
-        Insert(word, print, tag, slot, piece, 1);
+        Insert(word, print, slot, piece, 1);
     } else if (counting) {
-        ++entries_[static_cast<std::uint32_t>(slots_[slot].key) - 1].count;
+        ++entries_[EntryAt(IsShort(word), slot)].count;
     }
     // else the same word, met before: it never reaches the collator
 }
 
-void WordCollection::Index::Insert(std::string_view word, Fingerprint print, std::uint64_t tag,
-                                   std::size_t slot, std::uint32_t piece, std::int64_t count) {
+void WordCollection::Index::Insert(std::string_view word, Fingerprint print, std::size_t slot,
+                                   std::uint32_t piece, std::int64_t count) {
     if (entries_.size() >= 0xFFFFFFFEu || word.size() > 0xFFFFFFFFu) {
         throw std::length_error("too many distinct words");
     }
@@ -161,8 +250,14 @@ void WordCollection::Index::Insert(std::string_view word, Fingerprint print, std
     std::memset(stored + 2 * n, 0, 8);
     entries_.push_back(
         Entry{print.hash, stored, static_cast<std::uint32_t>(word.size()), piece, count});
-    slots_[slot] = Slot{tag | entries_.size(), print.head};
-    tails_[slot] = n > 8 ? LoweredChunk(word, 8) : 0;
+    if (IsShort(word)) {
+        shortSlots_[slot] = print.head;
+        shortEntries_[slot] = static_cast<std::uint32_t>(entries_.size());
+        ++shortWords_;
+    } else {
+        slots_[slot] = Slot{TagOf(print, n) | entries_.size(), print.head};
+        tails_[slot] = n > 8 ? LoweredChunk(word, 8) : 0;
+    }
 }
 
 void WordCollection::Index::Merge(Index&& other) {
@@ -171,14 +266,13 @@ void WordCollection::Index::Merge(Index&& other) {
         std::uint64_t head = 0;
         std::memcpy(&head, theirs.lowered, std::min<std::size_t>(theirs.length, 8));
         const Fingerprint print{theirs.hash, head};
-        const std::uint64_t tag = TagOf(print, theirs.length);
         bool found = false;
-        const std::size_t slot = Locate(spelling, print, tag, found);
+        const std::size_t slot = Locate(spelling, print, found);
         if (!found) {
-            Insert(spelling, print, tag, slot, theirs.piece, theirs.count);
+            Insert(spelling, print, slot, theirs.piece, theirs.count);
             continue;
         }
-        Entry& ours = entries_[static_cast<std::uint32_t>(slots_[slot].key) - 1];
+        Entry& ours = entries_[EntryAt(IsShort(spelling), slot)];
         ours.count += theirs.count;
         if (theirs.piece < ours.piece) {
             // Met earlier in the text: that spelling is the one listed.
@@ -187,38 +281,42 @@ void WordCollection::Index::Merge(Index&& other) {
             ours.piece = theirs.piece;
         }
     }
-    other.entries_.clear();
-    other.slots_.clear();
-    other.tails_.clear();
-    other.mask_ = 0;
+    other = Index{};
 }
 
-ORVEL_HOT_INLINE void WordCollection::Index::CollectAll(std::span<const PartedWords::Record> words,
-                                                        std::uint32_t piece, bool counting) {
+void WordCollection::Index::CollectAll(std::span<const PartedWords::Record> words,
+                                       std::uint32_t piece, bool counting) {
+    if (counting) {
+        CollectRecords<true>(words, piece);
+    } else {
+        CollectRecords<false>(words, piece);
+    }
+}
+
+template <bool Counting>
+void WordCollection::Index::CollectRecords(std::span<const PartedWords::Record> words,
+                                           std::uint32_t piece) {
     // Each word's slot is fetched a few records ahead, so cache misses overlap.
     constexpr std::size_t Ahead = 12;
     const std::size_t n = words.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + Ahead < n && words[i + Ahead].word != 0) {  // not where a long word is
-            Prefetch(words[i + Ahead].hash);
-            if (words[i + Ahead].word & PartedWords::LongWord) {
-                PrefetchTail(words[i + Ahead].hash);
-            }
+            Prefetch((words[i + Ahead].word & PartedWords::LongWord) == 0, words[i + Ahead].hash);
         }
         const PartedWords::Record& r = words[i];
         if (r.word & PartedWords::LongWord) [[unlikely]] {
             const std::size_t length = static_cast<std::size_t>(r.word & ~PartedWords::LongWord);
             const char* const data = reinterpret_cast<const char*>(words[++i].hash);
             const Fingerprint print{r.hash, Load8(data) | 0x20 * kOnes};  // the first 8 lowered
-            Collect(std::string_view(data, length), print, piece, counting);
+            CollectLong<Counting>(std::string_view(data, length), print, piece);
             continue;
         }
         // The record's own letters are the word: eight bytes to read, as
-        // Collect does for a word this short.
+        // the lookup does for a word this short.
         const std::size_t length = static_cast<std::size_t>(71 - std::countl_zero(r.word)) / 8;
         const Fingerprint print{r.hash, r.word | (0x20 * kOnes & kHeadMask[length])};
-        Collect(std::string_view(reinterpret_cast<const char*>(&r.word), length), print, piece,
-                counting);
+        CollectLetters<Counting>(
+            std::string_view(reinterpret_cast<const char*>(&r.word), length), print, piece);
     }
 }
 
@@ -249,38 +347,46 @@ void WordCollection::CollectPaddedWord(std::string_view word) {
 }
 
 void WordCollection::CollectPaddedWords(std::span<const std::string_view> words) {
-    // Fingerprints and prefetches run one batch ahead of the probes, so each
-    // word's slot has a whole batch's time to arrive from memory.
-    constexpr std::size_t Batch = 16;
-    Fingerprint prints[2][Batch];
-    Index* parts[2][Batch];  // the part of the index each word goes to (none for "")
-    const auto prepare = [&](std::span<const std::string_view> batch, int side) {
-        for (std::size_t k = 0; k < batch.size(); ++k) {
-            parts[side][k] = nullptr;
-            if (!batch[k].empty()) {
-                prints[side][k] = FingerprintOfLetters(batch[k]);
-                parts[side][k] = &GroupOf(batch[k]).PartFor(prints[side][k].hash);
-                parts[side][k]->Prefetch(prints[side][k].hash);
-                if (batch[k].size() > 8) {
-                    parts[side][k]->PrefetchTail(prints[side][k].hash);
-                }
-            }
-        }
-    };
     rawWords_ += static_cast<std::int64_t>(words.size());
-    std::span<const std::string_view> current = words.first(std::min(words.size(), Batch));
-    words = words.subspan(current.size());
-    prepare(current, 0);
-    for (int side = 0; !current.empty(); side ^= 1) {
-        const std::span<const std::string_view> next = words.first(std::min(words.size(), Batch));
-        words = words.subspan(next.size());
-        prepare(next, side ^ 1);
-        for (std::size_t k = 0; k < current.size(); ++k) {
-            if (parts[side][k] != nullptr) {
-                parts[side][k]->Collect(current[k], prints[side][k], piece_, counting_);
-            }
+    if (counting_) {
+        CollectLetterWords<true>(words);
+    } else {
+        CollectLetterWords<false>(words);
+    }
+}
+
+template <bool Counting>
+void WordCollection::CollectLetterWords(std::span<const std::string_view> words) {
+    // Each word's slot is fetched Ahead words before it is looked up, so
+    // cache misses overlap; what the lookup needs waits in a ring meanwhile.
+    constexpr std::size_t Ahead = 32;
+    struct Pending {
+        Index* part;  // none for ""
+        Fingerprint print;
+    };
+    Pending ring[Ahead];
+    const auto prepare = [this](std::string_view word, Pending& p) {
+        if (word.empty()) {
+            p.part = nullptr;
+            return;
         }
-        current = next;
+        p.print = word.size() <= 8 ? FingerprintOfLetters(word) : LongFingerprint(word);
+        p.part = &GroupOf(word).PartFor(p.print.hash);
+        p.part->Prefetch(word.size() <= 8, p.print.hash);
+    };
+    const std::size_t n = words.size();
+    for (std::size_t k = 0; k < std::min(n, Ahead); ++k) {
+        prepare(words[k], ring[k]);
+    }
+    const std::uint32_t piece = piece_;
+    for (std::size_t k = 0; k < n; ++k) {
+        Pending& p = ring[k % Ahead];
+        if (p.part != nullptr) [[likely]] {
+            p.part->template CollectLetters<Counting>(words[k], p.print, piece);
+        }
+        if (k + Ahead < n) {
+            prepare(words[k + Ahead], p);
+        }
     }
 }
 

@@ -147,16 +147,24 @@ class WordCollection {
     // and where they were first met.
     class Index {
       public:
-        Index() = default;
+        // An index starts with one free slot in each table, so that a lookup
+        // needs no test for an index without slots.
+        Index() : shortSlots_(1), shortEntries_(1), slots_(1), tails_(1) {}
         explicit Index(const std::shared_ptr<BlockPool>& pool)
-            : slots_(PoolAllocator<Slot>(pool)),
-              tails_(PoolAllocator<std::uint64_t>(pool)),
+            : shortSlots_(1, 0, PoolAllocator<std::uint64_t>(pool)),
+              shortEntries_(1, 0, PoolAllocator<std::uint32_t>(pool)),
+              slots_(1, Slot{}, PoolAllocator<Slot>(pool)),
+              tails_(1, 0, PoolAllocator<std::uint64_t>(pool)),
               entries_(PoolAllocator<Entry>(pool)),
               storage_(pool) {}
         void Collect(std::string_view word, Fingerprint print, std::uint32_t piece, bool counting);
-        void Prefetch(std::uint64_t hash) const;
-        // The same for the letters 9 to 16 kept beside the slot, for a longer word.
-        void PrefetchTail(std::uint64_t hash) const;
+        // Collect for a word of ASCII letters only: the lookup that runs for
+        // nearly every word met.
+        template <bool Counting>
+        void CollectLetters(std::string_view word, Fingerprint print, std::uint32_t piece);
+        // Fetches ahead what looking up a word with this hash reads, in the
+        // table of short words or that of the others.
+        void Prefetch(bool isShort, std::uint64_t hash) const;
         void CollectAll(std::span<const PartedWords::Record> words, std::uint32_t piece,
                         bool counting);
         void Merge(Index&& other);
@@ -173,11 +181,14 @@ class WordCollection {
         std::size_t Waiting() const { return entries_.size() - waitingFrom_; }
 
       private:
-        // Open addressing over 16-byte slots, so that it stays in cache and a
-        // word of up to eight letters is found in its slot alone: a slot holds
-        // 24 bits of the hash, the length (capped at 255), the number of the
-        // entry plus one (zero marks a free slot), and the first eight lowered
-        // bytes. The next eight lie beside it (tails_), entries hold the rest.
+        // Two tables with open addressing. A word of up to eight letters is
+        // all in its first eight lowered bytes, zero-padded: its slot holds
+        // just them (zero marks a free slot), so that the table of most words
+        // is small enough to stay in cache, and a lookup is one comparison.
+        // A longer word has a 16-byte slot: 24 bits of the hash, the length
+        // (capped at 255), the number of the entry plus one (zero marks a free
+        // slot), and the first eight lowered bytes; the next eight lie beside
+        // it (tails_), its entry holds the rest.
         struct Slot {
             std::uint64_t key = 0;
             std::uint64_t head = 0;  // zero-padded
@@ -190,25 +201,46 @@ class WordCollection {
             std::int64_t count;
             std::string_view spelling() const { return {lowered + length, length}; }
         };
-        // The slot of the word, or the free slot where it belongs; grows first
-        // when needed.
-        std::size_t Probe(std::string_view word, Fingerprint print, std::uint64_t tag, bool& found);
+        // Whether a word goes to the table of short words: its first eight
+        // lowered bytes, zero-padded, tell it from every other word. A
+        // (non-empty) word that ends with a zero byte goes to the other.
+        static bool IsShort(std::string_view word) { return word.size() <= 8 && word.back() != 0; }
         static std::uint64_t TagOf(Fingerprint print, std::size_t length);
-        // Whether one more entry needs more slots first.
-        bool Full() const;
-        // Probe, after growing when a new word would make the index too full.
-        std::size_t Locate(std::string_view word, Fingerprint print, std::uint64_t tag,
-                           bool& found);
-        void Insert(std::string_view word, Fingerprint print, std::uint64_t tag, std::size_t slot,
+        // The slot of the word in its table, or the free slot where it
+        // belongs.
+        std::size_t Probe(std::string_view word, Fingerprint print, bool& found) const;
+        // Whether the longer word in slot, whose tag and first eight letters
+        // are the word's, is the word.
+        bool SameAfterHead(std::string_view word, std::size_t slot, std::uint64_t key) const;
+        template <bool Counting>
+        void CollectLong(std::string_view word, Fingerprint print, std::uint32_t piece);
+        // Adds a word that is not held; slot is the free slot where it belongs.
+        void AddNew(std::string_view word, const Fingerprint& print, std::size_t slot,
+                    std::uint32_t piece);
+        // The number of the entry of the word in slot of its table.
+        std::uint32_t EntryAt(bool isShort, std::size_t slot) const {
+            return isShort ? shortEntries_[slot] - 1
+                           : static_cast<std::uint32_t>(slots_[slot].key) - 1;
+        }
+        // Whether one more word needs more slots in its table first.
+        bool Full(bool isShort) const;
+        // Probe, after growing when a new word would make its table too full.
+        std::size_t Locate(std::string_view word, Fingerprint print, bool& found);
+        void Insert(std::string_view word, Fingerprint print, std::size_t slot,
                     std::uint32_t piece, std::int64_t count);
-        void Grow();
+        void Grow(bool isShort);
+        template <bool Counting>
+        void CollectRecords(std::span<const PartedWords::Record> words, std::uint32_t piece);
 
+        std::vector<std::uint64_t, PoolAllocator<std::uint64_t>> shortSlots_;
+        std::vector<std::uint32_t, PoolAllocator<std::uint32_t>> shortEntries_;  // entry plus one
+        std::size_t shortMask_ = 0;  // the number of short slots less one
+        std::size_t shortWords_ = 0;
         std::vector<Slot, PoolAllocator<Slot>> slots_;
         // Beside each slot, lowered letters 9 to 16 of its word (zero-padded): a
-        // word of up to sixteen letters is found without its entry, and this
-        // array is read only for words longer than eight.
+        // word of up to sixteen letters is found without its entry.
         std::vector<std::uint64_t, PoolAllocator<std::uint64_t>> tails_;
-        std::size_t mask_ = 0;  // the number of slots less one (0 without slots)
+        std::size_t mask_ = 0;  // the number of slots less one
         std::vector<Entry, PoolAllocator<Entry>> entries_;  // every word, in the order first met
         std::size_t waitingFrom_ = 0;  // entries from here on are not in the set yet
         ByteArena storage_;            // lowered forms and spellings
@@ -259,6 +291,9 @@ class WordCollection {
         WordSet set_;
         std::vector<Index> parts_;
     };
+
+    template <bool Counting>
+    void CollectLetterWords(std::span<const std::string_view> words);
 
     // Files the waiting words of both groups into their sets, the two groups
     // side by side when there are threads to spare.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -85,6 +86,14 @@ inline WordFingerprint FingerprintOfLetters(std::string_view word) {
     return FingerprintFrom(word.size(), [word](std::size_t k) {
         return Head(Load8(word.data() + k) | 0x20 * kOnes, word.size() - k);
     });
+}
+
+// The hash of a word of up to eight bytes whose last byte is not zero, from
+// its first eight lowered bytes (zero-padded) alone: its length is where its
+// last nonzero byte is.
+inline std::uint64_t ShortWordHash(std::uint64_t head) {
+    const auto n = static_cast<std::uint64_t>(71 - std::countl_zero(head)) / 8;
+    return Finish((n * 0x9E3779B97F4A7C15ull ^ head) * kMix);
 }
 
 }  // namespace fingerprint

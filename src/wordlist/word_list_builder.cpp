@@ -24,7 +24,7 @@ template <class Scan>
 void WordListBuilder::Collect(Scan&& scan) {
     // Words go to the collection in batches; the scanner keeps every view
     // valid until the scan ends.
-    constexpr std::size_t Batch = 64;
+    constexpr std::size_t Batch = 256;
     std::string_view batch[Batch];
     std::size_t n = 0;
     scan([&](std::string_view word) {

@@ -266,6 +266,38 @@ TEST(Counts, WordsThatLookAlikeToTheIndexStayApart) {
     }
 }
 
+// A short word is known by its first eight bytes, zero-padded: a word that
+// ends with a zero byte must still not be taken for the word without it, even
+// where both start from one slot of one part of the index (a pair found by
+// search, so that it collides whatever the hash is).
+TEST(Counts, WordsEndingInZeroBytesStayApart) {
+    const std::unique_ptr<Collator> collator = MakeCollator("en_US");
+    const auto place = [](const std::string& word) {
+        const std::uint64_t hash = FingerprintOf(word).hash;
+        return (hash >> 58) << 12 | (hash & 0xFFF);
+    };
+    std::string word;
+    for (std::uint32_t n = 0; word.empty(); ++n) {
+        std::string candidate;
+        for (std::uint32_t rest = n, k = 0; k < 5; ++k, rest /= 26) {
+            candidate += static_cast<char>('a' + rest % 26);
+        }
+        if (place(candidate) == place(candidate + '\0')) {
+            word = candidate;
+        }
+    }
+    const std::string zero = word + '\0';
+    WordCollection collection(*collator);
+    collection.SetCounting(true);
+    for (const std::string& w : {word, zero, word}) {
+        collection.CollectWord(w);
+    }
+    ASSERT_EQ(collection.WordList().Count(), 2);
+    const std::string counted = collection.CountedListText();
+    EXPECT_NE(counted.find(word + "\t2\r\n"), std::string::npos) << ::testing::PrintToString(counted);
+    EXPECT_NE(counted.find(zero + "\t1\r\n"), std::string::npos) << ::testing::PrintToString(counted);
+}
+
 // Pieces collected apart and merged in any order give the collection of the
 // whole text: the same list, count and counts, the earliest spelling winning.
 TEST(Merge, PiecesInAnyOrderGiveTheWholeText) {
