@@ -172,9 +172,16 @@ std::size_t WordSet::TextLength() const {
 }
 
 void WordSet::AppendText(std::string& out) const {
+    // Sized once and filled in place: a million words are a million small
+    // copies, with no growth check between them.
+    const std::size_t start = out.size();
+    out.resize(start + TextLength());
+    char* at = out.data() + start;
     for (const Entry& e : entries_) {
-        out.append(e.bytes, e.wordLength);
-        out.append("\r\n", 2);
+        std::memcpy(at, e.bytes, e.wordLength);
+        at += e.wordLength;
+        *at++ = '\r';
+        *at++ = '\n';
     }
 }
 
