@@ -361,17 +361,19 @@ void WordCollection::CollectLetterWords(std::span<const std::string_view> words)
     // cache misses overlap; what the lookup needs waits in a ring meanwhile.
     constexpr std::size_t Ahead = 32;
     struct Pending {
-        Index* part;  // none for ""
+        Index* part;
         Fingerprint print;
     };
     Pending ring[Ahead];
-    const auto prepare = [this](std::string_view word, Pending& p) {
-        if (word.empty()) {
-            p.part = nullptr;
-            return;
-        }
+    Index* parts[Parts];
+    for (std::size_t k = 0; k < IndexParts; ++k) {
+        parts[k] = &upper_.Part(k);
+        parts[IndexParts + k] = &lower_.Part(k);
+    }
+    const auto prepare = [&parts](std::string_view word, Pending& p) {
         p.print = word.size() <= 8 ? FingerprintOfLetters(word) : LongFingerprint(word);
-        p.part = &GroupOf(word).PartFor(p.print.hash);
+        p.part = parts[(static_cast<unsigned char>(word.front()) >= 97 ? IndexParts : 0) +
+                       (p.print.hash >> (64 - PartBits))];
         p.part->Prefetch(word.size() <= 8, p.print.hash);
     };
     const std::size_t n = words.size();
@@ -379,14 +381,15 @@ void WordCollection::CollectLetterWords(std::span<const std::string_view> words)
         prepare(words[k], ring[k]);
     }
     const std::uint32_t piece = piece_;
-    for (std::size_t k = 0; k < n; ++k) {
+    std::size_t k = 0;
+    for (; k + Ahead < n; ++k) {
         Pending& p = ring[k % Ahead];
-        if (p.part != nullptr) [[likely]] {
-            p.part->template CollectLetters<Counting>(words[k], p.print, piece);
-        }
-        if (k + Ahead < n) {
-            prepare(words[k + Ahead], p);
-        }
+        p.part->template CollectLetters<Counting>(words[k], p.print, piece);
+        prepare(words[k + Ahead], p);
+    }
+    for (; k < n; ++k) {
+        const Pending& p = ring[k % Ahead];
+        p.part->template CollectLetters<Counting>(words[k], p.print, piece);
     }
 }
 

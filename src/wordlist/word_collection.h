@@ -46,9 +46,9 @@ class WordCollection {
     // CollectWord for a word with at least 8 readable bytes after its end, as
     // the padded scanner hands words on: read without a copy.
     void CollectPaddedWord(std::string_view word);
-    // CollectPaddedWord for each word in turn, for words of ASCII letters only
-    // (as the scanner hands them on); the memory each word needs is fetched
-    // ahead for the whole batch, so cache misses overlap.
+    // CollectPaddedWord for each word in turn, for words of ASCII letters only,
+    // none of them empty (as the scanner hands them on); the memory each word
+    // needs is fetched ahead, so cache misses overlap.
     void CollectPaddedWords(std::span<const std::string_view> words);
 
     // The number of the piece of text the next words come from (0 at first);
