@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -67,6 +66,9 @@ inline std::uint64_t LoweredChunk(std::string_view word, std::size_t k) {
 template <class Chunk>
 inline WordFingerprint FingerprintFrom(std::size_t n, Chunk&& chunk) {
     const std::uint64_t head = chunk(0);
+    if (n <= 8) {
+        return {Finish(head), head};  // most words: one round of mixing
+    }
     std::uint64_t h = (n * 0x9E3779B97F4A7C15ull ^ head) * kMix;
     for (std::size_t k = 8; k < n; k += 8) {
         h ^= h >> 31;
@@ -88,12 +90,10 @@ inline WordFingerprint FingerprintOfLetters(std::string_view word) {
     });
 }
 
-// The hash of a word of up to eight bytes whose last byte is not zero, from
-// its first eight lowered bytes (zero-padded) alone: its length is where its
-// last nonzero byte is.
+// The hash of a word of up to eight bytes, from its first eight lowered
+// bytes (zero-padded), as FingerprintFrom makes it.
 inline std::uint64_t ShortWordHash(std::uint64_t head) {
-    const auto n = static_cast<std::uint64_t>(71 - std::countl_zero(head)) / 8;
-    return Finish((n * 0x9E3779B97F4A7C15ull ^ head) * kMix);
+    return Finish(head);
 }
 
 }  // namespace fingerprint
