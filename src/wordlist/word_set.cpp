@@ -1,5 +1,6 @@
 #include "word_set.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -108,6 +109,11 @@ void WordSet::FillInParallel(std::span<const KeyedWord> words, unsigned threads)
         char* at = block + sliceStart[slice];
         for (std::size_t k = words.size() * slice / slices; k < words.size() * (slice + 1) / slices;
              ++k) {
+            // The words lie in the order of the index, not this one: fetch ahead.
+            if (k + 16 < words.size()) {
+                __builtin_prefetch(words[k + 16].word.data());
+                __builtin_prefetch(words[k + 16].key.data());
+            }
             const KeyedWord& w = words[k];
             if (!w.word.empty()) {
                 std::memcpy(at, w.word.data(), w.word.size());
@@ -126,8 +132,10 @@ void WordSet::MergeSorted(std::span<const KeyedWord> words, unsigned threads) {
     if (words.empty()) {
         return;
     }
-    if (entries_.empty() && threads > 1 && words.size() >= 65536) {
-        FillInParallel(words, threads);
+    if (entries_.empty()) {
+        // Nothing to merge with: the words are copied in as they stand,
+        // threads only for work that outweighs starting them.
+        FillInParallel(words, words.size() >= 65536 ? std::max(threads, 1u) : 1);
         return;
     }
     const std::size_t oldCount = entries_.size();
