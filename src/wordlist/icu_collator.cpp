@@ -127,7 +127,8 @@ void IcuCollator::RankLetters() {
         return;
     }
     for (int i = 0; i < 26; ++i) {
-        rankOf_[letters[i] - 'a'] = static_cast<unsigned char>(i + 1);
+        const auto small = static_cast<unsigned char>(letters[i]);
+        rankOf_[small] = rankOf_[small - 'a' + 'A'] = static_cast<unsigned char>(i + 1);
     }
     letterRanks_ = true;
 }
@@ -179,13 +180,14 @@ void IcuCollator::AppendSortKey(std::string_view word, std::string& key) const {
     if (letterRanks_) {
         const std::size_t at = key.size();
         key.resize(at + word.size());
-        bool letters = true;
+        char* const out = key.data() + at;
+        unsigned char all = 0xFF;  // stays nonzero while every byte is a letter
         for (std::size_t i = 0; i < word.size(); ++i) {
-            const unsigned char c = static_cast<unsigned char>(word[i]) | 0x20;
-            letters = letters && c >= 'a' && c <= 'z';
-            key[at + i] = static_cast<char>(letters ? rankOf_[c - 'a'] : 0);
+            const unsigned char rank = rankOf_[static_cast<unsigned char>(word[i])];
+            out[i] = static_cast<char>(rank);
+            all &= rank != 0 ? 0xFF : 0;
         }
-        if (letters) {
+        if (all != 0) {
             return;
         }
         key.resize(at);  // not a word: ICU's key, below
