@@ -441,7 +441,9 @@ struct KeyedPart {
 std::unique_ptr<SortItem[]> SortParts(std::vector<KeyedPart>& parts, std::size_t total,
                                       unsigned threads) {
     auto sorted = std::make_unique_for_overwrite<SortItem[]>(total);
-    if (total < 4096) {
+    // The pass and its 65,536 buckets cost about what sorting 30,000 items
+    // does: fewer are sorted whole (the Bible's 13,667 words among them).
+    if (total < 32768) {
         SortItem* at = sorted.get();
         for (const KeyedPart& part : parts) {
             at = std::copy(part.items.begin(), part.items.end(), at);
