@@ -139,7 +139,7 @@ ORVEL_NOINLINE bool WordCollection::Index::SameAfterHead(std::string_view word, 
         return false;
     }
     if (word.size() <= 16) {
-        return true;  // a word of up to eight bytes here ends with a zero byte
+        return true;  // the tag, the head and the tail hold all of it
     }
     const Entry& e = entries_[static_cast<std::uint32_t>(key) - 1];
     return e.length == word.size() && SameLoweredTail(e.lowered, word);
@@ -561,8 +561,7 @@ bool WordCollection::Group::Read() const {
 
 void WordCollection::Group::MergePart(std::size_t p, std::span<Group* const> others) {
     for (Group* other : others) {
-        parts_[p].Merge(std::move(other->parts_[p]));
-        other->parts_[p] = Index{};
+        parts_[p].Merge(std::move(other->parts_[p]));  // which leaves theirs empty
     }
 }
 

@@ -167,6 +167,7 @@ class WordCollection {
         void Prefetch(bool isShort, std::uint64_t hash) const;
         void CollectAll(std::span<const PartedWords::Record> words, std::uint32_t piece,
                         bool counting);
+        // Takes in the words of other and leaves it empty.
         void Merge(Index&& other);
         std::int64_t CountOf(std::uint32_t entry) const { return entries_[entry].count; }
         std::size_t Size() const { return entries_.size(); }

@@ -10,7 +10,6 @@
 
 #include "hot_inline.h"
 
-
 namespace orvel {
 
 struct WordFingerprint {
@@ -45,6 +44,12 @@ inline std::uint64_t Load8(const char* p) {
     return v;
 }
 
+// The hash of a word of up to eight bytes, from its first eight lowered
+// bytes (zero-padded) alone.
+inline std::uint64_t ShortWordHash(std::uint64_t head) {
+    return Finish(head);
+}
+
 // The masks of the first n bytes of eight, n from 0 to 8.
 inline constexpr std::uint64_t kHeadMask[9] = {
     0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF,
@@ -67,7 +72,7 @@ template <class Chunk>
 inline WordFingerprint FingerprintFrom(std::size_t n, Chunk&& chunk) {
     const std::uint64_t head = chunk(0);
     if (n <= 8) {
-        return {Finish(head), head};  // most words: one round of mixing
+        return {ShortWordHash(head), head};  // most words: one round of mixing
     }
     std::uint64_t h = (n * 0x9E3779B97F4A7C15ull ^ head) * kMix;
     for (std::size_t k = 8; k < n; k += 8) {
@@ -88,12 +93,6 @@ inline WordFingerprint FingerprintOfLetters(std::string_view word) {
     return FingerprintFrom(word.size(), [word](std::size_t k) {
         return Head(Load8(word.data() + k) | 0x20 * kOnes, word.size() - k);
     });
-}
-
-// The hash of a word of up to eight bytes, from its first eight lowered
-// bytes (zero-padded), as FingerprintFrom makes it.
-inline std::uint64_t ShortWordHash(std::uint64_t head) {
-    return Finish(head);
 }
 
 }  // namespace fingerprint
