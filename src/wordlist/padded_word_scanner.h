@@ -139,8 +139,7 @@ class PaddedWordScanner {
         const std::uint64_t nonblank = more ? ~m.blank | ~valid : ~m.blank & valid;
         const bool nextNonblank = left > 64 ? !IsBlank(p[64]) : more;
         std::uint64_t starts = nonblank & ~(nonblank << 1) & valid;
-        const std::uint64_t ends =
-            nonblank & ~(nonblank >> 1 | std::uint64_t{nextNonblank} << 63);
+        const std::uint64_t ends = nonblank & ~(nonblank >> 1 | std::uint64_t{nextNonblank} << 63);
         for (; starts != 0; starts &= starts - 1) {
             const int s = std::countr_zero(starts);
             if (p[s] == QuoteByte) [[unlikely]] {

@@ -315,8 +315,8 @@ void WordCollection::Index::CollectRecords(std::span<const PartedWords::Record> 
         // the lookup does for a word this short.
         const std::size_t length = static_cast<std::size_t>(71 - std::countl_zero(r.word)) / 8;
         const Fingerprint print{r.hash, r.word | (0x20 * kOnes & kHeadMask[length])};
-        CollectLetters<Counting>(
-            std::string_view(reinterpret_cast<const char*>(&r.word), length), print, piece);
+        CollectLetters<Counting>(std::string_view(reinterpret_cast<const char*>(&r.word), length),
+                                 print, piece);
     }
 }
 

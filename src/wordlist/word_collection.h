@@ -227,8 +227,8 @@ class WordCollection {
         bool Full(bool isShort) const;
         // Probe, after growing when a new word would make its table too full.
         std::size_t Locate(std::string_view word, Fingerprint print, bool& found);
-        void Insert(std::string_view word, Fingerprint print, std::size_t slot,
-                    std::uint32_t piece, std::int64_t count);
+        void Insert(std::string_view word, Fingerprint print, std::size_t slot, std::uint32_t piece,
+                    std::int64_t count);
         void Grow(bool isShort);
         template <bool Counting>
         void CollectRecords(std::span<const PartedWords::Record> words, std::uint32_t piece);
@@ -241,7 +241,7 @@ class WordCollection {
         // Beside each slot, lowered letters 9 to 16 of its word (zero-padded): a
         // word of up to sixteen letters is found without its entry.
         std::vector<std::uint64_t, PoolAllocator<std::uint64_t>> tails_;
-        std::size_t mask_ = 0;  // the number of slots less one
+        std::size_t mask_ = 0;                              // the number of slots less one
         std::vector<Entry, PoolAllocator<Entry>> entries_;  // every word, in the order first met
         std::size_t waitingFrom_ = 0;  // entries from here on are not in the set yet
         ByteArena storage_;            // lowered forms and spellings

@@ -294,8 +294,10 @@ TEST(Counts, WordsEndingInZeroBytesStayApart) {
     }
     ASSERT_EQ(collection.WordList().Count(), 2);
     const std::string counted = collection.CountedListText();
-    EXPECT_NE(counted.find(word + "\t2\r\n"), std::string::npos) << ::testing::PrintToString(counted);
-    EXPECT_NE(counted.find(zero + "\t1\r\n"), std::string::npos) << ::testing::PrintToString(counted);
+    EXPECT_NE(counted.find(word + "\t2\r\n"), std::string::npos)
+        << ::testing::PrintToString(counted);
+    EXPECT_NE(counted.find(zero + "\t1\r\n"), std::string::npos)
+        << ::testing::PrintToString(counted);
 }
 
 // Pieces collected apart and merged in any order give the collection of the
