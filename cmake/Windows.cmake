@@ -1,9 +1,24 @@
 # What the Windows build needs beyond the shared CMake files. Included from
 # the root CMakeLists.txt when building for Windows.
 #
-# No ICU: collation is the system's own (src/wordlist/win). Qt for mingw is
-# not on this machine, so a cross build has no window; the help channel's
-# Qt-free core is built on its own (src/help/win).
+# No ICU: collation is the system's own (src/wordlist/win). The window needs
+# Qt for Windows: scripts/qt-windows builds it from Debian's source and
+# scripts/test-windows finds it through Qt's own qt.toolchain.cmake with this
+# project's toolchain chained in. Without it the cross build has no window and
+# the help channel's Qt-free core is built on its own (src/help/win).
+
+# Where the DLLs of the compiler's runtime lie (libstdc++, libgcc,
+# libwinpthread), which the Qt DLLs import: colon-separated, for wine-run.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
+                OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(gcc_runtime "${libgcc}" DIRECTORY)
+set(ORVEL_MINGW_RUNTIME_PATH "${gcc_runtime}:/usr/${ORVEL_MINGW_TRIPLET}/lib")
+
+# The host's rcc (Debian's) compresses with zstd, which a Qt for Windows built
+# without zstd cannot read.
+if(CMAKE_CROSSCOMPILING)
+  set(CMAKE_AUTORCC_OPTIONS --no-zstd)
+endif()
 
 # Windows has no Qt-free GoogleTest package for mingw: build it from the
 # sources Debian ships (package googletest), or from ORVEL_GTEST_SOURCE_DIR.
