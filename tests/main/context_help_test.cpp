@@ -1,7 +1,9 @@
-// F1 in the real window: which help each control asks for, and the box the
-// user sees when the help file or the viewer is missing.
+// F1 in the real window: which help each control asks for, the box the user
+// sees when the help file or the viewer is missing, and the request that goes
+// to a viewer over the platform's real channel, whose reply decides the box.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -13,6 +15,56 @@
 #include "text_pane.h"
 #include "window_fixture.h"
 
+namespace {
+
+// The message box that comes up while action runs, closed as soon as it is
+// seen; empty fields when none came. It is looked for every 20 ms, since the
+// wait for the viewer's reply runs events before any box exists.
+struct SeenBox {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    qsizetype buttons = 0;
+};
+
+template <typename Action>
+SeenBox BoxDuring(Action action) {
+    SeenBox seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen = {box->windowTitle(), box->text(), box->icon(), box->buttons().size()};
+            box->reject();
+        }
+    });
+    poll.start();
+    action();
+    return seen;
+}
+
+// The records the test viewer received, as it wrote them: each after its
+// 32-bit length.
+std::vector<orvel::help::ParsedRequest> ViewerRequests(const QString& controlFolder) {
+    QFile file(controlFolder + QStringLiteral("/requests.bin"));
+    std::vector<orvel::help::ParsedRequest> requests;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return requests;
+    }
+    const QByteArray bytes = file.readAll();
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    for (qsizetype at = 0; at + 4 <= bytes.size();) {
+        const std::uint32_t length = *orvel::help::ParseReply(std::span(data + at, 4));
+        at += 4;
+        if (auto request = orvel::help::ParseRequestRecord(std::span(data + at, length))) {
+            requests.push_back(*request);
+        }
+        at += length;
+    }
+    return requests;
+}
+
+}  // namespace
+
 class ContextHelpTest : public QObject {
     Q_OBJECT
   private slots:
@@ -22,6 +74,8 @@ class ContextHelpTest : public QObject {
     void keywordOfEachControl();
     void f1Box_data();
     void f1Box();
+    void f1ReachesTheViewer_data();
+    void f1ReachesTheViewer();
 
   private:
     QString savedFolder_;
@@ -42,6 +96,7 @@ void ContextHelpTest::init() {
 void ContextHelpTest::cleanup() {
     QDir::setCurrent(savedFolder_);
     qputenv("PATH", savedPath_);
+    qunsetenv("ORVEL_TEST_VIEWER_DIR");
     folder_.reset();
 }
 
@@ -109,24 +164,66 @@ void ContextHelpTest::f1Box() {
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
     QWidget* widget = w.window->findChild<QWidget*>(control);
     widget->setFocus();
-    QString seenTitle, seenText;
-    QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
-    QList<QAbstractButton*> seenButtons;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box != nullptr) {
-            seenTitle = box->windowTitle();
-            seenText = box->text();
-            seenIcon = box->icon();
-            seenButtons = box->buttons();
-            box->reject();
-        }
-    });
-    QTest::keyClick(widget, Qt::Key_F1);
-    QCOMPARE(seenTitle, title);
-    QVERIFY2(seenText.startsWith(textStart), qPrintable(seenText));
-    QCOMPARE(seenIcon, QMessageBox::Critical);
-    QCOMPARE(seenButtons.size(), 1);
+    const SeenBox box = BoxDuring([&] { QTest::keyClick(widget, Qt::Key_F1); });
+    QCOMPARE(box.title, title);
+    QVERIFY2(box.text.startsWith(textStart), qPrintable(box.text));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, 1);
+    QVERIFY(w.failures.empty());
+}
+
+void ContextHelpTest::f1ReachesTheViewer_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("textStart");  // of the box; none when empty
+    QTest::newRow("shown") << "3"
+                           << "";
+    QTest::newRow("no such page")
+        << "5"
+        << "lhelp can not find the help entry \"/main/tform_main.btn_open.html\"";
+    QTest::newRow("file cannot be opened") << "4"
+                                           << "lhelp can not open the file \"";
+}
+
+// F1 on Open with the help file present and the test viewer on PATH: the
+// viewer is started, gets the record for the absolute path of the help file
+// and the Open page, and its reply decides what the user sees.
+void ContextHelpTest::f1ReachesTheViewer() {
+    QFETCH(QString, reply);
+    QFETCH(QString, textStart);
+    QVERIFY(QDir().mkpath(QStringLiteral("DadUR")));
+    QFile file(QStringLiteral("DadUR/trial.ldp.chm"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString control = folder_->filePath(QStringLiteral("control"));
+    QVERIFY(QDir().mkpath(control));
+    QFile replyFile(control + QStringLiteral("/reply"));
+    QVERIFY(replyFile.open(QIODevice::WriteOnly));
+    replyFile.write(reply.toUtf8());
+    replyFile.close();
+    qputenv("ORVEL_TEST_VIEWER_DIR", QDir::toNativeSeparators(control).toUtf8());
+    qputenv("PATH", QByteArray(ORVEL_TEST_VIEWER_FOLDER));
+
+    ScriptedWindow w;
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    w.window->btn_Open->setFocus();
+    const SeenBox box = BoxDuring([&] { QTest::keyClick(w.window->btn_Open, Qt::Key_F1); });
+    // The viewer ends when it sees "quit"; the next row starts its own.
+    QFile(control + QStringLiteral("/quit")).open(QIODevice::WriteOnly);
+    QTest::qWait(300);
+
+    const auto requests = ViewerRequests(control);
+    QCOMPARE(requests.size(), std::size_t{1});
+    QCOMPARE(requests[0].type, orvel::help::kRequestShowUrl);
+    QCOMPARE(requests[0].url, std::string("/main/tform_main.btn_open.html"));
+    QCOMPARE(QFileInfo(QString::fromStdString(requests[0].fileName)).canonicalFilePath(),
+             QFileInfo(QStringLiteral("DadUR/trial.ldp.chm")).canonicalFilePath());
+    if (textStart.isEmpty()) {
+        QCOMPARE(box.title, QString());
+    } else {
+        QCOMPARE(box.title, QString::fromUtf8(orvel::help::kTitleViewerError));
+        QVERIFY2(box.text.startsWith(textStart), qPrintable(box.text));
+    }
     QVERIFY(w.failures.empty());
 }
 

@@ -1,7 +1,8 @@
 // Open and Save through the window: the dialogs' settings and memory, the
 // busy cursor, the files written, and every failure with the state after it.
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -101,9 +102,12 @@ void OpenSaveTest::openFailures_data() {
     const QString missing = dir->filePath("missing.txt");
     QTest::newRow("missing file") << missing << "Unable to open file \"" + missing + "\"";
     QTest::newRow("a folder") << dir->path() << "Unable to open file \"" + dir->path() + "\"";
+#ifndef _WIN32
+    // Windows has no file that its owner cannot read, and no file whose every
+    // read fails once it is open.
     const QString locked = dir->filePath("locked.txt");
     WriteBytes(locked, "secret");
-    ::chmod(locked.toLocal8Bit().constData(), 0);
+    QFile::setPermissions(locked, {});
     if (::geteuid() != 0) {  // root reads any file
         QTest::newRow("unreadable file") << locked << "Unable to open file \"" + locked + "\"";
     }
@@ -111,6 +115,7 @@ void OpenSaveTest::openFailures_data() {
     // for the end of the file.
     QTest::newRow("read fails") << "/proc/self/mem"
                                 << "Unable to read file \"/proc/self/mem\"";
+#endif
 }
 
 void OpenSaveTest::openFailures() {
@@ -157,7 +162,10 @@ void OpenSaveTest::saveFailures_data() {
     QTest::newRow("folder does not exist")
         << "no/such/folder/list" << false << "Unable to create file \"%1\"";
     QTest::newRow("a folder") << "." << false << "Unable to create file \"%1\"";
-    QTest::newRow("full disk") << "/dev/full" << false << "Stream write error";
+#ifndef _WIN32
+    QTest::newRow("full disk") << "/dev/full" << false
+                               << "Stream write error";  // no twin on Windows
+#endif
 }
 
 void OpenSaveTest::saveFailures() {
@@ -165,10 +173,10 @@ void OpenSaveTest::saveFailures() {
     QFETCH(bool, readOnlyTarget);
     QFETCH(QString, message);
     QTemporaryDir dir;
-    const QString path = name.startsWith('/') ? name : dir.filePath(name);
+    const QString path = QDir::isAbsolutePath(name) ? name : dir.filePath(name);
     if (readOnlyTarget) {
         WriteBytes(path, "old");
-        ::chmod(path.toLocal8Bit().constData(), 0444);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     ScriptedWindow w;
     Tform_main& f = *w.window;
