@@ -4,7 +4,12 @@
 // of figures per measure, each the median of the runs, in seconds.
 //
 //   orvel_window_bench FILE [RUNS]
+#ifdef _WIN32
+#include <psapi.h>
+#include <windows.h>
+#else
 #include <sys/resource.h>
+#endif
 
 #include <QApplication>
 #include <QFileDialog>
@@ -34,6 +39,19 @@ double Median(std::vector<double> v) {
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long PeakMemoryKib() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<long>(counters.PeakWorkingSetSize / 1024);
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+#endif
 }
 
 }  // namespace
@@ -86,10 +104,8 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         paneOnly.push_back(SecondsSince(start));
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("open %.4f\nprocess %.4f\npane %.4f\npeak_kib %ld\nwords %s\nunique %s\n",
-                Median(open), Median(process), Median(paneOnly), usage.ru_maxrss, words.c_str(),
+                Median(open), Median(process), Median(paneOnly), PeakMemoryKib(), words.c_str(),
                 unique.c_str());
     return 0;
 }
