@@ -10,33 +10,7 @@
 set -u
 program=$1
 folder=$(dirname "$program")
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-viewer_pids=()
-
-cleanup() {
-    for pid in "${viewer_pids[@]}"; do kill "$pid" 2>/dev/null; done
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    echo "windows: $(visible_windows | tr '\n' '|')" >&2
-    [ -f "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log" >&2
-    exit 1
-}
-until_ok() {  # until_ok SECONDS COMMAND...: retries every 0.2 s
-    local end=$((SECONDS + $1))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.2
-    done
-}
+. "$(dirname "$0")/x_session.sh"
 shot() {
     [ -n "${ORVEL_E2E_SHOTS:-}" ] && import -window root "$ORVEL_E2E_SHOTS/$1.png"
     return 0
@@ -45,11 +19,7 @@ shot() {
 [ -f "$folder/DadUR/trial.ldp.chm" ] || fail "no help file beside the program"
 [ -x "$folder/lhelp" ] || fail "no viewer beside the program"
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-until_ok 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_x
 # The channel's endpoints live in the temporary folder: one of the test's own.
 export TMPDIR=$work
 
@@ -58,10 +28,6 @@ visible_windows() {  # the titles of the visible windows
         xdotool getwindowname "$id" 2>/dev/null
     done
 }
-window_named() {
-    timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
-}
-window_shown() { [ -n "$(window_named "$1")" ]; }
 no_error_box() {
     ! visible_windows | grep -q -e 'Help Viewer Error' -e 'help database' \
         -e 'No viewer was found' -e '^orvelwords$'
@@ -69,10 +35,7 @@ no_error_box() {
 endpoint_gone() { ! ls "$TMPDIR"/*_lhlpctl_* 2>/dev/null | grep -qv 'client$'; }
 
 cd "$folder" || fail "no program folder"
-"$program" >"$work/app.log" 2>&1 &
-app_pid=$!
-until_ok 30 window_shown 'Process Bible to Unique Word List' || fail "the window did not appear"
-main=$(window_named 'Process Bible to Unique Word List')
+start_program "$program"
 
 # f1_on X Y: gives the button at client X, Y the focus without clicking it
 # (pressed, then released away from it) and presses F1 there.
@@ -94,7 +57,7 @@ sleep 0.5
 no_error_box || fail "an error box came up"
 viewer=$(window_named 'Open')
 first_pid=$(xdotool getwindowpid "$viewer")
-viewer_pids+=("$first_pid")
+stop_pids+=("$first_pid")
 shot 1-open
 
 f1_on 570 600  # Save
@@ -113,7 +76,7 @@ until_ok 5 endpoint_gone || fail "the viewer left its endpoint behind"
 f1_on 570 263
 until_ok 20 viewer_showing 'Open' || fail "F1 after closing the viewer did not show Open"
 second_pid=$(xdotool getwindowpid "$(window_named 'Open')")
-viewer_pids+=("$second_pid")
+stop_pids+=("$second_pid")
 [ "$second_pid" != "$first_pid" ] || fail "no new viewer was started"
 no_error_box || fail "an error box came up"
 shot 3-again

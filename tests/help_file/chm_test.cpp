@@ -14,15 +14,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
-#include <regex>
 #include <string>
 
 #include "chm_reader.h"
 #include "chm_writer.h"
+#include "folder_test.h"
 
 namespace orvel::chm {
 namespace {
@@ -30,14 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;  // path inside the file -> bytes
 
+using orvel::testing::FolderTest;
+
 std::string ReadWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteWhole(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 Files FilesUnder(const fs::path& folder) {
@@ -65,25 +61,10 @@ bool IsPage(const std::string& name) {
            name.back() != '/';
 }
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "orvel-chm-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 // --- the readers ----------------------------------------------------------
 
-Files ReadWithChmlib(const fs::path& file) {
+// Each reader reads file, with a folder for what it needs to write.
+Files ReadWithChmlib(const fs::path& file, const fs::path&) {
     Files files;
     chmFile* handle = chm_open(file.c_str());
     if (!handle) {
@@ -118,15 +99,14 @@ Files ReadWithChmlib(const fs::path& file) {
     return files;
 }
 
-Files ReadWith7Zip(const fs::path& file) {
-    TempFolder out;
-    const std::string command = "7z x -y -bd -o'" + (out.Path() / "x").string() + "' '" +
-                                file.string() + "' > '" + (out.Path() / "log").string() + "' 2>&1";
+Files ReadWith7Zip(const fs::path& file, const fs::path& scratch) {
+    const std::string command = "7z x -y -bd -o'" + (scratch / "x").string() + "' '" +
+                                file.string() + "' > '" + (scratch / "log").string() + "' 2>&1";
     const int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << ReadWhole(out.Path() / "log");
+    EXPECT_EQ(status, 0) << ReadWhole(scratch / "log");
     Files files;
-    if (fs::is_directory(out.Path() / "x")) {
-        for (auto& [name, bytes] : FilesUnder(out.Path() / "x")) {
+    if (fs::is_directory(scratch / "x")) {
+        for (auto& [name, bytes] : FilesUnder(scratch / "x")) {
             if (IsPage(name)) {
                 files[name] = std::move(bytes);
             }
@@ -135,7 +115,7 @@ Files ReadWith7Zip(const fs::path& file) {
     return files;
 }
 
-Files ReadWithOurReader(const fs::path& file) {
+Files ReadWithOurReader(const fs::path& file, const fs::path&) {
     Files files;
     const auto archive = ChmArchive::Open(file);
     if (!archive) {
@@ -152,7 +132,7 @@ Files ReadWithOurReader(const fs::path& file) {
 
 struct Reader {
     const char* name;
-    Files (*read)(const fs::path&);
+    Files (*read)(const fs::path& file, const fs::path& scratch);
 };
 void PrintTo(const Reader& reader, std::ostream* os) {
     *os << reader.name;
@@ -187,17 +167,16 @@ Files OddFiles() {
             {"/" + std::string(200, 'n') + "/" + std::string(200, 'm') + ".html", "long name"}};
 }
 
-class Readers : public testing::TestWithParam<Reader> {
+class Readers : public FolderTest, public ::testing::WithParamInterface<Reader> {
   protected:
     // The set, written to a file the readers open.
     void CheckSet(const Files& files) {
-        TempFolder folder;
-        const fs::path file = folder.Path() / "set.chm";
-        WriteWhole(file, WriteChm(Sources(files), {"Set", "empty.html", ""}));
+        const std::string file = Path("set.chm");
+        Write(file, WriteChm(Sources(files), {"Set", "empty.html", ""}));
         Check(file, files);
     }
     void Check(const fs::path& file, const Files& expected) {
-        const Files got = GetParam().read(file);
+        const Files got = GetParam().read(file, dir_);
         EXPECT_EQ(got.size(), expected.size());
         for (const auto& [name, bytes] : expected) {
             const auto found = got.find(name);
@@ -227,9 +206,9 @@ TEST_P(Readers, GiveBackOddNamesAndSizes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Readers,
-                         testing::Values(Reader{"chmlib", ReadWithChmlib},
-                                         Reader{"SevenZip", ReadWith7Zip},
-                                         Reader{"OurReader", ReadWithOurReader}),
+                         ::testing::Values(Reader{"chmlib", ReadWithChmlib},
+                                           Reader{"SevenZip", ReadWith7Zip},
+                                           Reader{"OurReader", ReadWithOurReader}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- our side only --------------------------------------------------------
@@ -263,17 +242,17 @@ struct RefusedCase {
 void PrintTo(const RefusedCase& c, std::ostream* os) {
     *os << c.label;
 }
-class Refused : public testing::TestWithParam<RefusedCase> {};
+class Refused : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(Refused, WriterRefusesWhatReadersCouldNotFind) {
     EXPECT_THROW(WriteChm(GetParam().files, {"T", "a.html", ""}), WriteError);
 }
 INSTANTIATE_TEST_SUITE_P(
     Names, Refused,
-    testing::Values(RefusedCase{"SameNameInOtherCase", {{"/a.html", "1"}, {"/A.HTML", "2"}}},
-                    RefusedCase{"NoLeadingSlash", {{"a.html", ""}}},
-                    RefusedCase{"Folder", {{"/main/", ""}}},
-                    RefusedCase{"InternalName", {{"/#SYSTEM", ""}}},
-                    RefusedCase{"LongerThan512Bytes", {{"/" + std::string(512, 'a'), ""}}}),
+    ::testing::Values(RefusedCase{"SameNameInOtherCase", {{"/a.html", "1"}, {"/A.HTML", "2"}}},
+                      RefusedCase{"NoLeadingSlash", {{"a.html", ""}}},
+                      RefusedCase{"Folder", {{"/main/", ""}}},
+                      RefusedCase{"InternalName", {{"/#SYSTEM", ""}}},
+                      RefusedCase{"LongerThan512Bytes", {{"/" + std::string(512, 'a'), ""}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Every cut of a help file, and every byte of its headers and directory
@@ -337,10 +316,11 @@ TEST(Pages, TitlesNameTheirControls) {
     const Files pages = FilesUnder(ORVEL_HELP_PAGES);
     for (const auto& [page, title] : titles) {
         ASSERT_TRUE(pages.count(page)) << page;
-        std::smatch match;
-        ASSERT_TRUE(std::regex_search(pages.at(page), match, std::regex("<title>([^<]*)</title>")))
-            << page;
-        EXPECT_EQ(match[1].str(), title) << page;
+        const std::string& html = pages.at(page);
+        const std::size_t open = html.find("<title>");
+        const std::size_t close = html.find("</title>");
+        ASSERT_TRUE(open != std::string::npos && close > open) << page;
+        EXPECT_EQ(html.substr(open + 7, close - open - 7), title) << page;
     }
 }
 
