@@ -34,7 +34,7 @@ class ViewerEndpoint {
     virtual void Close() = 0;
 };
 
-// The version of this platform; nullptr where there is none yet.
+// The version of this platform (none is defined for Windows yet).
 std::unique_ptr<ViewerEndpoint> MakePlatformViewerEndpoint();
 
 }  // namespace orvel::help

@@ -1,6 +1,7 @@
 // The real viewer through the real channel: lhelp started as the program
 // starts it, one request record for each reply code sent to its endpoint,
 // and the code read back from the reply endpoint.
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -33,6 +34,10 @@ class ViewerChannelTest : public QObject {
     void replyCodes();
 
   private:
+    QString NonAsciiFolder() const {
+        return dir_.filePath(QStringLiteral("Hilfe f\u00fcr J\u00fcrgen"));
+    }
+
     QTemporaryDir dir_;
     QProcess viewer_;
     std::string name_;
@@ -45,6 +50,10 @@ void ViewerChannelTest::initTestCase() {
     qputenv("TMPDIR", QFile::encodeName(dir_.path()));
     name_ = ChannelName("viewer_channel_test", QCoreApplication::applicationPid());
     QVERIFY(replies_.Listen(LocalEndpointPath(ReplyEndpointName(name_))));
+    // The same help file under a path with non-ASCII letters.
+    QVERIFY(QDir().mkpath(NonAsciiFolder()));
+    QVERIFY(QFile::copy(QStringLiteral(ORVEL_HELP_FILE),
+                        NonAsciiFolder() + QStringLiteral("/trial.ldp.chm")));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -71,6 +80,9 @@ void ViewerChannelTest::replyCodes_data() {
     QTest::newRow("3 shown") << Record(file, "/main/tform_main.btn_open.html") << 3u;
     QTest::newRow("3 shown again, in the same viewer")
         << Record(file, "/main/tform_main.btn_save.html") << 3u;
+    QTest::newRow("3 a path with non-ASCII letters, sent as UTF-8")
+        << Record(NonAsciiFolder() + QStringLiteral("/trial.ldp.chm"), "/general instructions.html")
+        << 3u;
     QTest::newRow("4 no such file")
         << Record(file + QStringLiteral(".gone"), "/general instructions.html") << 4u;
     QTest::newRow("4 a file that is no help file")

@@ -1,13 +1,10 @@
 // The viewer's window on the build's help file: every link, anchor, picture
 // and style sheet of every page is found in the file; a request shows its
 // page under the page's title, and Back, Forward and the contents pane follow.
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTreeWidget>
-
-#include <filesystem>
 
 #include "chm_reader.h"
 #include "help_browser.h"
@@ -45,7 +42,6 @@ class ViewerWindowTest : public QObject {
     void everyLinkPictureAndStyleSheetIsInTheFile();
     void requestShowsThePageUnderItsTitle();
     void backForwardAndTheContentsPane();
-    void fileUnderANonAsciiPathOpens();
 };
 
 void ViewerWindowTest::everyLinkPictureAndStyleSheetIsInTheFile() {
@@ -140,17 +136,6 @@ void ViewerWindowTest::backForwardAndTheContentsPane() {
     QCOMPARE(window.windowTitle(), QStringLiteral("Open"));
     QCOMPARE(contents->currentItem()->text(0), QStringLiteral("Open"));
     window.Browser()->forward();
-    QCOMPARE(window.windowTitle(), QStringLiteral("Process"));
-}
-
-void ViewerWindowTest::fileUnderANonAsciiPathOpens() {
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("Hilfe f\u00fcr J\u00fcrgen"));
-    QVERIFY(QDir().mkpath(folder));
-    const QString copy = folder + QStringLiteral("/trial.ldp.chm");
-    QVERIFY(QFile::copy(QStringLiteral(ORVEL_HELP_FILE), copy));
-    ViewerWindow window;
-    QCOMPARE(Ask(window, copy.toStdString(), "/main/tform_main.btn_process.html"), 3u);
     QCOMPARE(window.windowTitle(), QStringLiteral("Process"));
 }
 
