@@ -2,7 +2,8 @@
 
 #include <QLocalSocket>
 #include <QTimer>
-#include <QVariant>
+
+#include <memory>
 
 #include "help_protocol.h"
 
@@ -14,8 +15,6 @@ namespace {
 // connection open longer, or sends far more than a record, is cut off.
 constexpr int kMessageReadLimitMs = 1000;
 constexpr qsizetype kMessageSizeLimit = 64 * 1024;
-const char* const kBuffer = "orvelMessage";
-const char* const kDone = "orvelDone";
 
 }  // namespace
 
@@ -53,40 +52,43 @@ void LocalViewerEndpoint::TakeConnections() {
     while (server_ && server_->hasPendingConnections()) {
         QLocalSocket* socket = server_->nextPendingConnection();
         socket->setParent(this);
-        const auto read = [socket] {
-            QByteArray bytes = socket->property(kBuffer).toByteArray();
-            bytes += socket->read(kMessageSizeLimit + 1 - bytes.size());
-            socket->setProperty(kBuffer, bytes);
-            if (bytes.size() > kMessageSizeLimit) {
+        // What has come so far; the socket's lambdas own it with the socket.
+        auto message = std::make_shared<QByteArray>();
+        auto done = std::make_shared<bool>(false);
+        const auto read = [socket, message] {
+            *message += socket->read(kMessageSizeLimit + 1 - message->size());
+            if (message->size() > kMessageSizeLimit) {
                 socket->abort();
             }
         };
+        const auto finish = [this, socket, message, done, read] {
+            if (*done) {
+                return;
+            }
+            *done = true;
+            read();
+            socket->deleteLater();
+            Answer(*message);
+        };
         connect(socket, &QLocalSocket::readyRead, socket, read);
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Finish(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, finish);
         QTimer::singleShot(kMessageReadLimitMs, socket, [socket] { socket->abort(); });
         // Qt may have read the whole message, close included, before the
         // connection was handed over.
         read();
         if (socket->state() != QLocalSocket::ConnectedState) {
-            Finish(socket);
+            finish();
         }
     }
 }
 
-void LocalViewerEndpoint::Finish(QLocalSocket* socket) {
-    if (socket->property(kDone).toBool()) {
-        return;
-    }
-    socket->setProperty(kDone, true);
-    QByteArray bytes = socket->property(kBuffer).toByteArray();
-    bytes += socket->read(kMessageSizeLimit + 1 - bytes.size());
-    socket->deleteLater();
+void LocalViewerEndpoint::Answer(const QByteArray& message) {
     if (!handler_) {
         return;
     }
     const std::uint32_t code =
-        handler_(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                           static_cast<std::size_t>(bytes.size())));
+        handler_(std::span(reinterpret_cast<const std::uint8_t*>(message.constData()),
+                           static_cast<std::size_t>(message.size())));
     const auto reply = EncodeReply(code);
     LocalSend(replyPath_, QByteArray(reinterpret_cast<const char*>(reply.data()),
                                      static_cast<qsizetype>(reply.size())));

@@ -15,8 +15,6 @@
 #include "local_socket_channel.h"
 #include "viewer_endpoint.h"
 
-class QLocalSocket;
-
 namespace orvel::help {
 
 class LocalViewerEndpoint : public QObject, public ViewerEndpoint {
@@ -30,7 +28,7 @@ class LocalViewerEndpoint : public QObject, public ViewerEndpoint {
 
   private:
     void TakeConnections();
-    void Finish(QLocalSocket* socket);
+    void Answer(const QByteArray& message);
 
     std::unique_ptr<SameUserServer> server_;
     RequestHandler handler_;
