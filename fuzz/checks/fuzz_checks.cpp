@@ -37,10 +37,9 @@ void ExpectEqual(std::string_view what, std::string_view expected, std::string_v
 
 std::span<const NamedCheck> AllChecks() {
     static constexpr NamedCheck checks[] = {
-        {"engine", CheckEngine},
-        {"decoder", CheckDecoder},
-        {"tool_input", CheckToolInput},
-        {"help_channel", CheckHelpChannel},
+        {"engine", CheckEngine},        {"decoder", CheckDecoder},
+        {"tool_input", CheckToolInput}, {"help_channel", CheckHelpChannel},
+        {"chm_reader", CheckChmReader},
     };
     return checks;
 }

@@ -46,6 +46,10 @@ void CheckToolInput(Input data);
 // them and the replies read back.
 void CheckHelpChannel(Input data);
 
+// The help file reader: random bytes read as a help file, and files made from
+// them written with the help file writer and read back.
+void CheckChmReader(Input data);
+
 // The checks by the name of their target (and of their regressions folder).
 struct NamedCheck {
     const char* name;

@@ -52,8 +52,7 @@ std::string ChannelName(std::string_view programFileName, long long processId) {
             c = static_cast<char>(c - 'A' + 'a');
         }
     }
-    std::string digits = std::to_string(processId) + "00000";
-    return name + "_lhlpctl_" + digits.substr(0, 5);
+    return name + "_lhlpctl_" + std::to_string(processId);
 }
 
 std::string ReplyEndpointName(std::string_view channelName) {

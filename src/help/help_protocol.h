@@ -51,8 +51,11 @@ struct ConnectorTimings {
 };
 
 // The channel name: the program's file name in lower case, "_lhlpctl_", and
-// the first five characters of the process id followed by "00000"
-// ("words.exe", 4321 gives "words.exe_lhlpctl_43210").
+// the whole process id in decimal ("words.exe", 4321 gives
+// "words.exe_lhlpctl_4321"). The whole id, not a cut or padded form of it: two
+// running copies never get the same name, so each viewer answers its own
+// program (with five digits, processes 12345 and 123456 shared one channel,
+// and so did 4321 padded to 43210 and 43210 itself).
 std::string ChannelName(std::string_view programFileName, long long processId);
 // The program's reply endpoint is named after the channel.
 std::string ReplyEndpointName(std::string_view channelName);

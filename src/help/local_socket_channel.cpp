@@ -58,6 +58,15 @@ QString TemporaryFolder() {
 
 }  // namespace
 
+void SameUserServer::incomingConnection(quintptr socketDescriptor) {
+    const auto descriptor = static_cast<qintptr>(socketDescriptor);
+    if (!PeerIsThisUser(descriptor)) {
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
+    QLocalServer::incomingConnection(socketDescriptor);
+}
+
 QString LocalEndpointPath(const std::string& name) {
     return TemporaryFolder() + QLatin1Char('/') + QString::fromStdString(name);
 }
@@ -75,7 +84,7 @@ LocalReceiver::~LocalReceiver() = default;
 
 bool LocalReceiver::Listen(const QString& path) {
     Close();
-    server_ = std::make_unique<QLocalServer>();
+    server_ = std::make_unique<SameUserServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // Only a socket of this user is replaced; QLocalServer refuses to listen
     // on any other file that is in the way.
@@ -108,18 +117,18 @@ std::optional<QByteArray> LocalReceiver::Take(int timeoutMs) {
             !server_->waitForNewConnection(static_cast<int>(deadline.remainingTime()))) {
             return std::nullopt;
         }
-        std::unique_ptr<QLocalSocket> socket(server_->nextPendingConnection());
-        if (!socket) {
-            return std::nullopt;
-        }
-        socket->setParent(nullptr);
-        if (!PeerIsThisUser(socket->socketDescriptor())) {
-            socket->abort();
+        if (!server_->hasPendingConnections()) {
+            // Only another user's connection came, and it was dropped.
             if (deadline.hasExpired()) {
                 return std::nullopt;
             }
             continue;
         }
+        std::unique_ptr<QLocalSocket> socket(server_->nextPendingConnection());
+        if (!socket) {
+            return std::nullopt;
+        }
+        socket->setParent(nullptr);
         QByteArray bytes;
         QDeadlineTimer readLimit(kMessageReadLimitMs);
         while (true) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLocalServer>
 #include <QString>
 
 #include <memory>
@@ -16,9 +17,20 @@
 
 #include "help_channel.h"
 
-class QLocalServer;
-
 namespace orvel::help {
+
+// A local server that hears only processes of this user. The peer is checked
+// the moment the connection is accepted, on the descriptor the kernel just
+// handed over: later, inside an event loop, Qt may already have read the
+// sender's close and dropped the descriptor, and a check then would fail for
+// every message.
+class SameUserServer : public QLocalServer {
+  public:
+    using QLocalServer::QLocalServer;
+
+  protected:
+    void incomingConnection(quintptr socketDescriptor) override;
+};
 
 // Where the endpoint called name lives.
 QString LocalEndpointPath(const std::string& name);
@@ -43,7 +55,7 @@ class LocalReceiver {
     void DiscardPending();
 
   private:
-    std::unique_ptr<QLocalServer> server_;
+    std::unique_ptr<SameUserServer> server_;
 };
 
 enum class SendResult {

@@ -6,38 +6,8 @@
 set -u
 program=$1
 cli=$2
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log" >&2
-    exit 1
-}
-# until SECONDS COMMAND...: retries COMMAND every 0.2 s until it succeeds.
-until_ok() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.2
-    done
-}
-
-# The server picks a free display number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-until_ok 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/x_session.sh"
+start_x
 
 # The input: CR LF and LF lines, quotes, repeats in other cases, a line far
 # wider than the pane, a byte that is not UTF-8, and more than 100 lines.
@@ -54,17 +24,7 @@ input="$work/input text.txt"
 [ -s "$work/expected" ] || fail "empty expected list"
 
 cd "$work" || fail "no work folder"
-"$program" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-window_named() {  # prints the id of the visible window with exactly this title
-    timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
-}
-window_shown() { [ -n "$(window_named "$1")" ]; }
-window_gone() { [ -z "$(window_named "$1")" ]; }
-until_ok 30 window_shown 'Process Bible to Unique Word List' ||
-    fail "the window did not appear"
-main=$(window_named 'Process Bible to Unique Word List')
+start_program "$program"
 
 geometry=$(xdotool getwindowgeometry "$main")
 echo "$geometry"

@@ -69,6 +69,7 @@ class ChannelTest : public QObject {
     void viewerOutsideTheSearchIsNotRun();
     void tooLongFileNameIsRefused();
     void endpointsHearOnlyThisUser();
+    void messageWhoseSenderClosedWhileEventsRanIsKept();
 };
 
 void ChannelTest::viewerReceivesTheRecordByteForByte_data() {
@@ -331,6 +332,21 @@ void ChannelTest::endpointsHearOnlyThisUser() {
     } else {
         qInfo("not root: the foreign-user reply is not tried");
     }
+}
+
+// Inside an event loop Qt accepts the connection, reads the bytes and sees the
+// sender's close before anyone asks for the message; the message must still
+// come through (the viewer receives every request that way).
+void ChannelTest::messageWhoseSenderClosedWhileEventsRanIsKept() {
+    Sandbox sandbox;
+    const QString path = LocalEndpointPath("orvel_receiver_test");
+    LocalReceiver receiver;
+    QVERIFY(receiver.Listen(path));
+    QCOMPARE(LocalSend(path, QByteArray("one message")), SendResult::Delivered);
+    QTest::qWait(200);
+    const auto bytes = receiver.Take(1000);
+    QVERIFY(bytes);
+    QCOMPARE(*bytes, QByteArray("one message"));
 }
 
 QTEST_MAIN(ChannelTest)

@@ -89,18 +89,25 @@ void PrintTo(const ChannelNameCase& c, std::ostream* os) {
     *os << c.label;
 }
 class ChannelNameTest : public testing::TestWithParam<ChannelNameCase> {};
-TEST_P(ChannelNameTest, LowerCaseNameAndFiveDigitsOfTheProcessId) {
+TEST_P(ChannelNameTest, LowerCaseNameAndTheWholeProcessId) {
     EXPECT_EQ(ChannelName(GetParam().program, GetParam().pid), GetParam().expected);
     EXPECT_EQ(ReplyEndpointName(GetParam().expected), std::string(GetParam().expected) + "client");
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChannelNameTest,
-    testing::Values(
-        ChannelNameCase{"ShortPidIsPadded", "Words.exe", 4321, "words.exe_lhlpctl_43210"},
-        ChannelNameCase{"LongPidIsCut", "Words.exe", 1234567, "words.exe_lhlpctl_12345"},
-        ChannelNameCase{"FiveDigits", "orvelwords", 98765, "orvelwords_lhlpctl_98765"},
-        ChannelNameCase{"OneDigit", "OrvelWords", 7, "orvelwords_lhlpctl_70000"}),
+    testing::Values(ChannelNameCase{"FourDigits", "Words.exe", 4321, "words.exe_lhlpctl_4321"},
+                    ChannelNameCase{"SevenDigits", "Words.exe", 1234567,
+                                    "words.exe_lhlpctl_1234567"},
+                    ChannelNameCase{"FiveDigits", "orvelwords", 98765, "orvelwords_lhlpctl_98765"},
+                    ChannelNameCase{"OneDigit", "OrvelWords", 7, "orvelwords_lhlpctl_7"}),
     [](const auto& info) { return info.param.label; });
+
+// Two running copies must never share a channel, or one's viewer answers the
+// other: ids that begin alike, or that a padding would make alike.
+TEST(ChannelName, DiffersForProcessIdsThatBeginAlike) {
+    EXPECT_NE(ChannelName("orvelwords", 12345), ChannelName("orvelwords", 123456));
+    EXPECT_NE(ChannelName("orvelwords", 4321), ChannelName("orvelwords", 43210));
+}
 
 struct ReplyCase {
     const char* label;
@@ -395,14 +402,13 @@ TEST_F(ClientTest, StartsTheViewerAndSendsTheAbsoluteFileAndThePagePath) {
     const std::string file = (root_ / "work" / "DadUR" / "trial.ldp.chm").string();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], (root_ / "bin" / "lhelp").string() +
-                              " --ipcname orvelwords_lhlpctl_43210 in " +
-                              (root_ / "work").string());
+                              " --ipcname orvelwords_lhlpctl_4321 in " + (root_ / "work").string());
     ASSERT_EQ(script.sent.size(), 1u);
     auto parsed = ParseRequestRecord(script.sent[0]);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->fileName, file);
     EXPECT_EQ(parsed->url, "/general instructions.html");
-    EXPECT_EQ(client.ChannelNameInUse(), "orvelwords_lhlpctl_43210");
+    EXPECT_EQ(client.ChannelNameInUse(), "orvelwords_lhlpctl_4321");
 }
 
 TEST_F(ClientTest, LooksFortyOneTimesForAViewerThatNeverOpensWithoutRunningEvents) {
@@ -471,7 +477,7 @@ TEST_F(ClientTest, AViewerThatCannotStartIsAFailureOfItsOwn) {
     } catch (const ViewerStartError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Failed to execute " + (root_ / "bin" / "lhelp").string() +
-                      " --ipcname orvelwords_lhlpctl_43210 : " + std::to_string(ENOEXEC));
+                      " --ipcname orvelwords_lhlpctl_4321 : " + std::to_string(ENOEXEC));
     }
 }
 

@@ -1,0 +1,50 @@
+// The viewer's window: Back and Forward, the contents pane of the open help
+// file beside the page, the page's title as the window's title. It is the
+// PageDisplay that requests are answered on (request_answer.h).
+#pragma once
+
+#include <QMainWindow>
+
+#include <filesystem>
+#include <memory>
+
+#include "chm_reader.h"
+#include "request_answer.h"
+
+class QAction;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orvel::lhelp {
+
+class HelpBrowser;
+
+class ViewerWindow : public QMainWindow, public PageDisplay {
+    Q_OBJECT
+  public:
+    explicit ViewerWindow(QWidget* parent = nullptr);
+    ~ViewerWindow() override;
+
+    bool OpenHelpFile(const std::string& utf8Path) override;
+    bool HasPage(const std::string& page) const override;
+    void ShowPage(const std::string& page, const std::string& fragment) override;
+    std::string DefaultPage() const override;
+
+    HelpBrowser* Browser() const { return browser_; }
+    QTreeWidget* Contents() const { return contents_; }
+
+  private:
+    void FillContents();
+    void SelectContentsEntry(const QString& page);
+    void ShowTitle();
+
+    HelpBrowser* browser_;
+    QTreeWidget* contents_;
+    QAction* back_;
+    QAction* forward_;
+    std::shared_ptr<const chm::ChmArchive> archive_;
+    std::filesystem::path openPath_;
+    std::filesystem::file_time_type openTime_{};
+};
+
+}  // namespace orvel::lhelp
