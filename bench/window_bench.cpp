@@ -5,8 +5,9 @@
 //
 //   orvel_window_bench FILE [RUNS]
 #ifdef _WIN32
-#include <psapi.h>
 #include <windows.h>
+// windows.h comes first.
+#include <psapi.h>
 #else
 #include <sys/resource.h>
 #endif

@@ -3,7 +3,7 @@
 // interface with one version per platform, the twin of HelpChannel
 // (help_channel.h), which is the program's side:
 //   Windows  the hidden request window titled N of the shared class, each
-//            record one WM_COPYDATA (still to come)
+//            record one WM_COPYDATA (win/copydata_viewer_endpoint.h)
 //   others   the user-only Unix-domain socket N in the temporary folder
 //            (local_viewer_endpoint.h)
 // Messages reach the handler on the thread that runs the event loop; what the
@@ -34,7 +34,7 @@ class ViewerEndpoint {
     virtual void Close() = 0;
 };
 
-// The version of this platform (none is defined for Windows yet).
+// The version of this platform.
 std::unique_ptr<ViewerEndpoint> MakePlatformViewerEndpoint();
 
 }  // namespace orvel::help

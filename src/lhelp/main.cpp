@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <string>
 
 #include "help_browser.h"
 #include "request_answer.h"
@@ -41,7 +42,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "lhelp: cannot open %s\n", args[1].toLocal8Bit().constData());
             return 1;
         }
-        window.ShowPage("/" + window.DefaultPage(), {});
+        // Appended, not "/" + page: GCC 12 warns falsely on that for Windows.
+        std::string page = "/";
+        page += window.DefaultPage();
+        window.ShowPage(page, {});
     } else {
         std::fprintf(stderr, "usage: lhelp --ipcname NAME | lhelp FILE.chm\n");
         return 2;

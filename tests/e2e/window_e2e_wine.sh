@@ -3,7 +3,8 @@
 # as a person would: Open a file through the dialog, Process, Save through
 # the dialog, the saved list compared byte for byte with the Linux tool's,
 # Alt+C; once at 96 and once at 144 pixels per inch, with a screenshot of
-# each in the output folder.
+# each in the output folder; and F1 on Open and on Save showing their pages
+# in one lhelp window.
 #   window_e2e_wine.sh PROGRAM-FOLDER LINUX-CLI OUTPUT-FOLDER
 # The wine prefix is new and sees one drive only, D:, which holds a copy of
 # PROGRAM-FOLDER and the test's files: the program finds nothing it does not
@@ -177,6 +178,42 @@ one_use() {
     [ "$status" -eq 0 ] || fail "exit status $status at $dpi dpi"
 }
 
+# help_use: started from its own folder, where DadUR\trial.ldp.chm lies, the
+# program shows the Open page in lhelp on F1 on Open, then the Save page in
+# the same viewer on F1 on Save.
+help_use() {
+    local main viewer
+    (cd "$disk/program" && exec env LC_ALL=C.UTF-8 wine 'D:\program\orvelwords.exe') \
+        >"$work/app.log" 2>&1 &
+    app_pid=$!
+    until_ok 60 window_shown 'Process Bible to Unique Word List' || fail "the window did not appear"
+    main=$(window_named 'Process Bible to Unique Word List')
+    wait_idle || fail "the program did not settle after starting"
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    xdotool key --clearmodifiers Tab Tab F1  # on Open
+    until_ok 60 window_shown Open || fail "F1 on Open: no viewer window titled Open"
+    viewer=$(window_named Open)
+    sleep 1
+    import -window root "$shots/help-open.png" 2>/dev/null
+    for title in 'Help Viewer Error' 'There is no help database installed for this topic'; do
+        window_shown "$title" && fail "F1 on Open: a box titled \"$title\""
+    done
+    # The viewer is in front now: a click on the program's title bar brings
+    # it back, with the focus where it was.
+    xdotool mousemove --window "$main" 300 10 click 1
+    sleep 0.5
+    xdotool key --clearmodifiers Tab F1  # on Save
+    until_ok 30 window_shown Save || fail "F1 on Save: the viewer did not show the Save page"
+    [ "$(window_named Save)" = "$viewer" ] || fail "F1 on Save: a second viewer window"
+    xdotool mousemove --window "$main" 300 10 click 1
+    sleep 0.5
+    xdotool key --clearmodifiers alt+c
+    until_ok 15 eval '! kill -0 "$app_pid"' || fail "the program did not end after Alt+C"
+    wait "$app_pid"
+    app_pid=
+}
+
 one_use 96
+help_use
 one_use 144
-echo "PASS: $(wc -l <"$work/expected") words saved and matched at 96 and 144 dpi; screenshots in $shots"
+echo "PASS: $(wc -l <"$work/expected") words saved and matched at 96 and 144 dpi, F1 showed the help pages; screenshots in $shots"

@@ -1,14 +1,18 @@
-// The real viewer through the real channel: lhelp started as the program
-// starts it, one request record for each reply code sent to its endpoint,
-// and the code read back from the reply endpoint.
+// The real viewer through the real channel of the platform (local sockets, or
+// hidden windows and WM_COPYDATA on Windows), spoken by the program's own side
+// of it: lhelp started as the program starts it, one request record for each
+// reply code sent to its endpoint, and the code read back from the reply
+// endpoint.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
+#include "help_channel.h"
 #include "help_protocol.h"
-#include "local_socket_channel.h"
 
 using namespace orvel::help;
 
@@ -41,7 +45,7 @@ class ViewerChannelTest : public QObject {
     QTemporaryDir dir_;
     QProcess viewer_;
     std::string name_;
-    LocalReceiver replies_;
+    std::unique_ptr<HelpChannel> channel_ = MakePlatformHelpChannel();
 };
 
 void ViewerChannelTest::initTestCase() {
@@ -49,7 +53,7 @@ void ViewerChannelTest::initTestCase() {
     // The endpoints go in a folder of the test's own.
     qputenv("TMPDIR", QFile::encodeName(dir_.path()));
     name_ = ChannelName("viewer_channel_test", QCoreApplication::applicationPid());
-    QVERIFY(replies_.Listen(LocalEndpointPath(ReplyEndpointName(name_))));
+    channel_->SetUp(name_);
     // The same help file under a path with non-ASCII letters.
     QVERIFY(QDir().mkpath(NonAsciiFolder()));
     QVERIFY(QFile::copy(QStringLiteral(ORVEL_HELP_FILE),
@@ -62,7 +66,8 @@ void ViewerChannelTest::initTestCase() {
     viewer_.start(QStringLiteral(ORVEL_LHELP),
                   {QStringLiteral("--ipcname"), QString::fromStdString(name_)});
     QVERIFY(viewer_.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(LocalEndpointExists(LocalEndpointPath(name_)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(channel_->RequestEndpointExists(name_), 20000);
+    QVERIFY(channel_->OpenRequestSide());
 }
 
 void ViewerChannelTest::cleanupTestCase() {
@@ -98,11 +103,11 @@ void ViewerChannelTest::replyCodes_data() {
 void ViewerChannelTest::replyCodes() {
     QFETCH(QByteArray, message);
     QFETCH(uint, code);
-    QCOMPARE(LocalSend(LocalEndpointPath(name_), message), SendResult::Delivered);
-    const auto reply = replies_.Take(10000);
+    QVERIFY(channel_->Send(
+        std::span(reinterpret_cast<const std::uint8_t*>(message.constData()), message.size())));
+    const auto reply = channel_->WaitForMessage(std::chrono::milliseconds(10000));
     QVERIFY(reply);
-    const auto parsed = ParseReply(
-        std::span(reinterpret_cast<const std::uint8_t*>(reply->constData()), reply->size()));
+    const auto parsed = ParseReply(*reply);
     QVERIFY(parsed);
     QCOMPARE(*parsed, code);
     QCOMPARE(viewer_.state(), QProcess::Running);

@@ -7,9 +7,7 @@
 
 namespace orvel::help {
 
-namespace {
-
-bool RegisterChannelClass() {
+bool RegisterChannelWindowClass() {
     static const bool registered = [] {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
@@ -22,7 +20,6 @@ bool RegisterChannelClass() {
     return registered;
 }
 
-// The viewer's window may be a hidden top-level window or a message-only one.
 HWND FindChannelWindow(const std::wstring& title) {
     if (HWND window = ::FindWindowW(kChannelWindowClass, title.c_str())) {
         return window;
@@ -30,10 +27,21 @@ HWND FindChannelWindow(const std::wstring& title) {
     return ::FindWindowExW(HWND_MESSAGE, nullptr, kChannelWindowClass, title.c_str());
 }
 
-}  // namespace
+HWND CreateChannelWindow(const std::wstring& title, WNDPROC procedure, void* data) {
+    if (!RegisterChannelWindowClass()) {
+        return nullptr;
+    }
+    HWND window = ::CreateWindowExW(0, kChannelWindowClass, title.c_str(), WS_POPUP, 0, 0, 0, 0,
+                                    nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (window) {
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(data));
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+    }
+    return window;
+}
 
 CopyDataChannel::CopyDataChannel() {
-    RegisterChannelClass();
+    RegisterChannelWindowClass();
 }
 
 CopyDataChannel::~CopyDataChannel() {
@@ -71,13 +79,7 @@ void CopyDataChannel::SetUp(const std::string& name) {
     inbox_.clear();
     requestTitle_ = Wide(name);
     request_ = nullptr;
-    const std::wstring replyTitle = Wide(ReplyEndpointName(name));
-    reply_ = ::CreateWindowExW(0, kChannelWindowClass, replyTitle.c_str(), WS_POPUP, 0, 0, 0, 0,
-                               nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    if (reply_) {
-        ::SetWindowLongPtrW(reply_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        ::SetWindowLongPtrW(reply_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
-    }
+    reply_ = CreateChannelWindow(Wide(ReplyEndpointName(name)), &WindowProc, this);
 }
 
 bool CopyDataChannel::OpenRequestSide() {
@@ -97,6 +99,12 @@ bool CopyDataChannel::Send(std::span<const std::uint8_t> bytes) {
     data.dwData = 0;
     data.cbData = static_cast<DWORD>(bytes.size());
     data.lpData = const_cast<std::uint8_t*>(bytes.data());
+    // The viewer may bring its window to the front: it shows what the user
+    // asked for with F1, and Windows lets only the foreground process do so.
+    DWORD viewer = 0;
+    if (::GetWindowThreadProcessId(request_, &viewer) != 0) {
+        ::AllowSetForegroundWindow(viewer);
+    }
     // Sent, not posted: returns once the viewer's window procedure has it.
     ::SendMessageW(request_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     return true;

@@ -18,6 +18,16 @@ namespace orvel::help {
 // The window class the program and the viewer share.
 inline constexpr const wchar_t* kChannelWindowClass = L"OrvelHelpChannel";
 
+// Registers the shared class once a process (each window of it then gets a
+// window procedure of its own); whether it is there.
+bool RegisterChannelWindowClass();
+// The window of the shared class titled title: a hidden top-level window or
+// a message-only one. Null when there is none.
+HWND FindChannelWindow(const std::wstring& title);
+// A hidden window of the shared class titled title whose messages go to
+// procedure, with data kept in its user data; null when it cannot be made.
+HWND CreateChannelWindow(const std::wstring& title, WNDPROC procedure, void* data);
+
 class CopyDataChannel : public HelpChannel {
   public:
     CopyDataChannel();
