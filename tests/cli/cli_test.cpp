@@ -428,6 +428,17 @@ TEST_F(Cli, OutputReplacesAnExistingFileWhole) {
     EXPECT_EQ(Read(Path("list.txt")), kExampleList);
 }
 
+TEST_F(Cli, OutputNameOfTheLongestLength) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a whole path is limited to 260 characters without the long-path prefix";
+#endif
+    Write(Path("in.txt"), kExample);
+    const std::string target = Path(std::string(251, 'w') + ".txt");  // 255 bytes
+    const Outcome r = Run({"-o", target, Path("in.txt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read(target), kExampleList);
+}
+
 TEST_F(Cli, HelpAndVersion) {
     const Outcome help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
