@@ -67,11 +67,10 @@ std::uintmax_t TotalSize(const std::vector<std::string>& inputs) {
 WordCollection CollectOnCores(const Collator& collator, const Options& options, unsigned jobs,
                               const std::vector<std::string>& inputs, int stdinFd) {
     const std::uintmax_t total = TotalSize(inputs);
-    const std::size_t blockSize =
-        total == 0 ? ParallelCollector::DefaultBlockSize
-                   : static_cast<std::size_t>(
-                         std::clamp<std::uintmax_t>(total / (std::uintmax_t{jobs} * 4), 64 * 1024,
-                                                    ParallelCollector::DefaultBlockSize));
+    const std::size_t blockSize = total == 0 ? ParallelCollector::DefaultBlockSize
+                                             : static_cast<std::size_t>(std::clamp<std::uintmax_t>(
+                                                   total / (std::uintmax_t{jobs} * 4), 64 * 1024,
+                                                   ParallelCollector::DefaultBlockSize));
     ParallelCollector collector(collator, jobs, options.counts, blockSize, 0,
                                 ParallelCollector::ModeFor(total));
     for (const std::string& name : inputs) {
@@ -101,7 +100,11 @@ int Run(const std::vector<std::string>& arguments, int inputFd, int outputFd, st
         return out.flush() ? 0 : 1;
     }
     try {
-        const std::unique_ptr<Collator> collator = MakeUserCollator();
+        std::string refused;
+        const std::unique_ptr<Collator> collator = MakeUserCollator(&refused);
+        if (!refused.empty()) {
+            err << "orvelwords-cli: " << refused << "\n";
+        }
         const std::vector<std::string> inputs =
             options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
         const unsigned jobs = options.jobs == 0 ? CoresOfThisMachine() : options.jobs;

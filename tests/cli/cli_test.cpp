@@ -199,6 +199,19 @@ TEST_F(Cli, FollowsTheCollationLocale) {
               "Hrad\r\nCHATA\r\nhrad\r\nchata\r\n");
 }
 
+TEST_F(Cli, ARefusedCollationLocaleGivesTheRootOrderAndSaysSo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows collation follows the user's locale, not the environment";
+#endif
+    Write(Path("in.txt"), "hrad chata Hrad CHATA\n");
+    const Outcome r = Run({"--summary", Path("in.txt")}, kNoInput, "en@colCaseLevel=on");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "CHATA\r\nHrad\r\nchata\r\nhrad\r\n");
+    EXPECT_EQ(r.err,
+              "orvelwords-cli: the collation locale \"en@colCaseLevel=on\" cannot be used: the "
+              "root order is used\nwords: 4\nunique: 4\n");
+}
+
 // The tool against the plain algorithm over the decoded lines, on random files
 // with bad UTF-8, zero bytes and every kind of line break.
 TEST_F(Cli, MatchesThePlainAlgorithmOnRandomFiles) {
