@@ -123,6 +123,9 @@ int Run(const std::vector<std::string>& arguments, int inputFd, int outputFd, st
             const std::int64_t unique =
                 collection.UpperWordList().Count() + std::int64_t{collection.WordList().Count()};
             err << "words: " << collection.RawWords() << "\nunique: " << unique << "\n";
+            if (!err.flush()) {
+                return 1;  // the summary asked for is lost; there is nowhere to say so
+            }
         }
         return 0;
     } catch (const FileError& e) {

@@ -399,6 +399,18 @@ TEST_F(Cli, StandardOutputOnAFullDiskFails) {
 #endif
 }
 
+TEST_F(Cli, SummaryOnAFullDiskFails) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that is always full";
+#else
+    Write(Path("in.txt"), "word\n");
+    const std::string command = std::string(ORVELWORDS_CLI) + " --summary " + Path("in.txt") +
+                                " > " + Path("out.txt") + " 2> /dev/full";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    EXPECT_EQ(Read(Path("out.txt")), "word\r\n") << "the list itself is written";
+#endif
+}
+
 #ifdef _WIN32
 // What the modes and devices above check, the Windows way: a file that another
 // program holds locked opens but cannot be read, and a read-only file is not
