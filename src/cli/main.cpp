@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli_run.h"
+#include "terminal.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
         ::_setmode(fd, _O_BINARY);
     }
     std::ios::sync_with_stdio(false);
-    return orvel::cli::Run(Arguments(argc, argv), 0, 1, std::cout, std::cerr);
+    return orvel::cli::Run(Arguments(argc, argv), 0, 1, std::cout, std::cerr,
+                           {orvel::cli::StandardErrorIsTerminal(), orvel::cli::WriteStandardError});
 }
 
 #else
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return orvel::cli::Run(arguments, STDIN_FILENO, STDOUT_FILENO, std::cout, std::cerr);
+    return orvel::cli::Run(arguments, STDIN_FILENO, STDOUT_FILENO, std::cout, std::cerr,
+                           {orvel::cli::StandardErrorIsTerminal(), orvel::cli::WriteStandardError});
 }
 #endif
