@@ -41,6 +41,10 @@ root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
 dpkg_here=(dpkg --root="$root" --log="$work/dpkg.log" --force-script-chrootless)
+if [ "$(id -u)" -ne 0 ]; then
+    # Files owned by root, as far as dpkg can tell.
+    dpkg_here=(fakeroot "${dpkg_here[@]}" --force-not-root)
+fi
 # The libraries are this machine's; the new root holds none of them.
 "${dpkg_here[@]}" --force-depends -i "$package" >"$work/dpkg.txt" 2>&1 ||
     { cat "$work/dpkg.txt" >&2; fail "dpkg could not install the package"; }
