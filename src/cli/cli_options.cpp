@@ -69,6 +69,25 @@ std::string MissingValueMessage(const std::vector<std::string>& arguments) {
     return "an option needs a value";
 }
 
+bool TakesAValue(const std::string& a) {
+    return a == "-o" || a == "--output" || a == "-j" || a == "--jobs";
+}
+
+// CLI11 would read "--counts=no" as a flag switched off; a flag takes no
+// value here, so such a word is refused, as an unknown option is.
+std::optional<std::string> FlagGivenAValue(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (TakesAValue(a)) {
+            ++i;  // the next word is the value, whatever it looks like
+        } else if (a.starts_with("--") && a.find('=') != std::string::npos &&
+                   !a.starts_with("--output=") && !a.starts_with("--jobs=")) {
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ParseResult ParseArguments(const std::vector<std::string>& arguments) {
@@ -97,6 +116,9 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
     // takes it last first.
     const auto filesOnly = std::find(arguments.begin(), arguments.end(), "--");
     const std::vector<std::string> before(arguments.begin(), filesOnly);
+    if (const auto flag = FlagGivenAValue(before)) {
+        return {std::nullopt, "unknown option " + *flag};
+    }
     std::vector<std::string> reversed(before.rbegin(), before.rend());
     try {
         app.parse(reversed);

@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"OutputNamedDash", {"-o", "-"}, {}, "-"},
         // As before: the word after -o is its file, whatever it looks like.
         ParseCase{"OutputNamedLikeAnOption", {"-o", "--summary"}, {}, "--summary"},
+        ParseCase{"OutputNamedLikeAFlagWithAValue", {"-o", "--counts=no"}, {}, "--counts=no"},
         ParseCase{"JobsApart", {"-j", "3"}, {}, "", 3}, ParseCase{"JobsGlued", {"-j3"}, {}, "", 3},
         ParseCase{"JobsLong", {"--jobs", "12"}, {}, "", 12},
         ParseCase{"JobsLongWithEquals", {"--jobs=1024"}, {}, "", 1024},
@@ -93,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownShort", {"-x"}, "unknown option -x"},
         ErrorCase{"UnknownWithValue", {"--frob=3"}, "unknown option --frob=3"},
         ErrorCase{"ANumberIsNoFile", {"-5"}, "unknown option -5"},
+        ErrorCase{"AFlagTakesNoValue", {"--counts=no"}, "unknown option --counts=no"},
+        ErrorCase{"NoFlagTakesAValue", {"-o", "x", "--summary=1"}, "unknown option --summary=1"},
         ErrorCase{"OutputAtTheEnd", {"in", "-o"}, "option -o needs a file name"},
         ErrorCase{"OutputLongAtTheEnd", {"--output"}, "option --output needs a file name"},
         ErrorCase{"OutputEmpty", {"-o", ""}, "the output file name is empty"},
