@@ -59,6 +59,11 @@ if $gui; then
         usr/share/icons/hicolor/48x48/apps/orvelwords.png
         usr/share/icons/hicolor/256x256/apps/orvelwords.png)
 fi
+# The help viewer and the help file, where the build makes them: F1 from the
+# menu finds the file in the menu entry's working folder.
+[ -x "$build_dir/src/main/lhelp" ] && expected_files+=(usr/bin/lhelp)
+[ -f "$build_dir/src/main/DadUR/trial.ldp.chm" ] &&
+    expected_files+=(usr/share/orvelwords/DadUR/trial.ldp.chm)
 listed=$("${dpkg_here[@]}" -L orvelwords)
 for f in "${expected_files[@]}"; do
     [ -f "$root/$f" ] || fail "the package does not install /$f"
