@@ -1,5 +1,8 @@
 #include "cli_options.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
+
 namespace orvel::cli {
 
 const char* const UsageText =
@@ -14,9 +17,14 @@ const char* const UsageText =
     "      --counts       follow each word by a tab and how often it was met\n"
     "  -j, --jobs N       collect on N cores (default: every core); the list is the\n"
     "                     same whatever N is\n"
+    "      --progress     show the progress line from the start\n"
+    "      --no-progress  never show the progress line\n"
     "  -h, --help         print this help and exit\n"
     "      --version      print the version and exit\n"
     "\n"
+    "When standard error is a terminal and the work takes more than a moment, a line\n"
+    "there shows the bytes read, of how many, the rate and the time left; it is\n"
+    "cleared at the end, and never written to a pipe or a file.\n"
     "The order follows LC_ALL, LC_COLLATE or LANG, as the C library picks it.\n"
     "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on bad usage.\n";
 
@@ -34,65 +42,123 @@ std::optional<unsigned> ParseJobs(const std::string& value) {
     return jobs;
 }
 
+bool IsOptionName(const std::string& a) {
+    return a.size() > 1 && a[0] == '-';
+}
+
+// CLI11 reports an option without its value in its own words; ours name the
+// option as it was typed. The value is missing where the option ends the
+// line or another option follows it.
+std::string MissingValueMessage(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--output=") {
+            return "the output file name is empty";
+        }
+        if (a == "--jobs=") {
+            return "the number of jobs must be a whole number from 1 to 1024, not \"\"";
+        }
+        const bool last = i + 1 == arguments.size() || IsOptionName(arguments[i + 1]);
+        if (last && (a == "-o" || a == "--output")) {
+            return "option " + a + " needs a file name";
+        }
+        if (last && (a == "-j" || a == "--jobs")) {
+            return "option " + a + " needs a number";
+        }
+    }
+    return "an option needs a value";
+}
+
+bool TakesAValue(const std::string& a) {
+    return a == "-o" || a == "--output" || a == "-j" || a == "--jobs";
+}
+
+// CLI11 would read "--counts=no" as a flag switched off; a flag takes no
+// value here, so such a word is refused, as an unknown option is.
+std::optional<std::string> FlagGivenAValue(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (TakesAValue(a)) {
+            ++i;  // the next word is the value, whatever it looks like
+        } else if (a.starts_with("--") && a.find('=') != std::string::npos &&
+                   !a.starts_with("--output=") && !a.starts_with("--jobs=")) {
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ParseResult ParseArguments(const std::vector<std::string>& arguments) {
     Options options;
-    bool onlyFiles = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        if (onlyFiles || a == "-" || a.empty() || a[0] != '-') {
-            options.inputs.push_back(a);
-        } else if (a == "--") {
-            onlyFiles = true;
-        } else if (a == "-o" || a == "--output") {
-            if (i + 1 == arguments.size()) {
-                return {std::nullopt, "option " + a + " needs a file name"};
-            }
-            if (options.output) {
-                return {std::nullopt, "only one output file can be given"};
-            }
-            options.output = arguments[++i];
-        } else if (a.starts_with("--output=")) {
-            if (options.output) {
-                return {std::nullopt, "only one output file can be given"};
-            }
-            options.output = a.substr(9);
-        } else if (a.starts_with("-o") && a.size() > 2) {
-            if (options.output) {
-                return {std::nullopt, "only one output file can be given"};
-            }
-            options.output = a.substr(2);
-        } else if (a == "--summary") {
-            options.summary = true;
-        } else if (a == "--counts") {
-            options.counts = true;
-        } else if (a == "-j" || a == "--jobs" || a.starts_with("--jobs=")) {
-            std::string value;
-            if (a.starts_with("--jobs=")) {
-                value = a.substr(7);
-            } else if (i + 1 == arguments.size()) {
-                return {std::nullopt, "option " + a + " needs a number"};
-            } else {
-                value = arguments[++i];
-            }
-            const auto jobs = ParseJobs(value);
-            if (!jobs) {
-                return {std::nullopt,
-                        "the number of jobs must be a whole number from 1 to 1024, not \"" + value +
-                            "\""};
-            }
-            options.jobs = *jobs;
-        } else if (a == "-h" || a == "--help") {
-            options.help = true;
-        } else if (a == "--version") {
-            options.version = true;
-        } else {
+    std::vector<std::string> outputs;
+    std::vector<std::string> jobs;
+    bool progress = false;
+
+    CLI::App app;
+    app.set_help_flag();  // the usage text is the tool's own
+    app.allow_extras();   // unknown options are reported below, in the tool's words
+    for (auto [names, values] : {std::pair{"-o,--output", &outputs}, {"-j,--jobs", &jobs}}) {
+        app.add_option(names, *values)
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    }
+    app.add_flag("--summary", options.summary);
+    app.add_flag("--counts", options.counts);
+    CLI::Option* progressFlag = app.add_flag("--progress,!--no-progress", progress);
+    app.add_flag("-h,--help", options.help);
+    app.add_flag("--version", options.version);
+    app.add_option("FILE", options.inputs);
+
+    // Everything after "--" is a file; CLI11 reads what comes before, and
+    // takes it last first.
+    const auto filesOnly = std::find(arguments.begin(), arguments.end(), "--");
+    const std::vector<std::string> before(arguments.begin(), filesOnly);
+    if (const auto flag = FlagGivenAValue(before)) {
+        return {std::nullopt, "unknown option " + *flag};
+    }
+    std::vector<std::string> reversed(before.rbegin(), before.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch&) {
+        return {std::nullopt, MissingValueMessage(before)};
+    } catch (const CLI::ParseError& e) {
+        return {std::nullopt, e.what()};
+    }
+    // CLI11 would take "-5" for a number; every word that starts with a dash
+    // and is no option is refused, so that no option is ever read as a file.
+    std::vector<std::string> unread = app.remaining();
+    unread.insert(unread.end(), options.inputs.begin(), options.inputs.end());
+    for (const std::string& a : unread) {
+        if (IsOptionName(a)) {
             return {std::nullopt, "unknown option " + a};
         }
     }
-    if (options.output && options.output->empty()) {
-        return {std::nullopt, "the output file name is empty"};
+    if (filesOnly != arguments.end()) {
+        options.inputs.insert(options.inputs.end(), filesOnly + 1, arguments.end());
+    }
+    if (outputs.size() > 1) {
+        return {std::nullopt, "only one output file can be given"};
+    }
+    for (const std::string& value : jobs) {
+        const auto count = ParseJobs(value);
+        if (!count) {
+            return {
+                std::nullopt,
+                "the number of jobs must be a whole number from 1 to 1024, not \"" + value + "\""};
+        }
+        options.jobs = *count;
+    }
+    if (!outputs.empty()) {
+        if (outputs.front().empty()) {
+            return {std::nullopt, "the output file name is empty"};
+        }
+        options.output = outputs.front();
+    }
+    if (progressFlag->count() > 0) {
+        options.progress = progress ? ProgressChoice::On : ProgressChoice::Off;
     }
     return {std::move(options), {}};
 }

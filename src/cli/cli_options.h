@@ -1,4 +1,5 @@
-// The command line of orvelwords-cli.
+// The command line of orvelwords-cli, read with CLI11. The messages and the
+// usage text are the tool's own; CLI11's are never shown.
 #pragma once
 
 #include <optional>
@@ -7,12 +8,20 @@
 
 namespace orvel::cli {
 
+// Whether the progress line may be shown on a terminal (progress.h).
+enum class ProgressChoice {
+    Auto,  // on a terminal, once the work has taken a moment
+    On,    // on a terminal, from the start
+    Off,
+};
+
 struct Options {
     std::vector<std::string> inputs;  // "-" is standard input; none means standard input
     std::optional<std::string> output;
     bool summary = false;
     bool counts = false;
     unsigned jobs = 0;  // 0: one a core
+    ProgressChoice progress = ProgressChoice::Auto;
     bool help = false;
     bool version = false;
 };

@@ -1,15 +1,18 @@
 #include "cli_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 
 #include "cli_options.h"
 #include "collator.h"
 #include "input_file.h"
 #include "parallel_collector.h"
+#include "progress.h"
 #include "system_error.h"
 #include "text_file.h"
 #include "word_collection.h"
@@ -27,7 +30,8 @@ constexpr std::size_t ReadSize = 256 * 1024;
 
 // Every input, one after the other, on this thread.
 WordCollection CollectHere(const Collator& collator, const Options& options,
-                           const std::vector<std::string>& inputs, int stdinFd) {
+                           const std::vector<std::string>& inputs, int stdinFd,
+                           ProgressLine* progress) {
     WordCollection collection(collator);
     collection.SetCounting(options.counts);
     WordListBuilder builder(collection);
@@ -40,6 +44,9 @@ WordCollection CollectHere(const Collator& collator, const Options& options,
                 break;
             }
             builder.Commit(got);
+            if (progress != nullptr) {
+                progress->Read(got);
+            }
         }
         builder.EndInput();
     }
@@ -65,27 +72,35 @@ std::uintmax_t TotalSize(const std::vector<std::string>& inputs) {
 // Blocks small enough that a small input still keeps every core busy, large
 // enough that each costs little; the default when the size is not known.
 WordCollection CollectOnCores(const Collator& collator, const Options& options, unsigned jobs,
-                              const std::vector<std::string>& inputs, int stdinFd) {
-    const std::uintmax_t total = TotalSize(inputs);
-    const std::size_t blockSize =
-        total == 0 ? ParallelCollector::DefaultBlockSize
-                   : static_cast<std::size_t>(
-                         std::clamp<std::uintmax_t>(total / (std::uintmax_t{jobs} * 4), 64 * 1024,
-                                                    ParallelCollector::DefaultBlockSize));
+                              const std::vector<std::string>& inputs, int stdinFd,
+                              std::uintmax_t total, ProgressLine* progress) {
+    const std::size_t blockSize = total == 0 ? ParallelCollector::DefaultBlockSize
+                                             : static_cast<std::size_t>(std::clamp<std::uintmax_t>(
+                                                   total / (std::uintmax_t{jobs} * 4), 64 * 1024,
+                                                   ParallelCollector::DefaultBlockSize));
     ParallelCollector collector(collator, jobs, options.counts, blockSize, 0,
                                 ParallelCollector::ModeFor(total));
     for (const std::string& name : inputs) {
         InputFile input(name, stdinFd);
-        collector.ReadInput(
-            [&](char* buffer, std::size_t size) { return input.Read(buffer, size); });
+        collector.ReadInput([&](char* buffer, std::size_t size) {
+            const std::size_t got = input.Read(buffer, size);
+            if (progress != nullptr) {
+                progress->Read(got);
+            }
+            return got;
+        });
     }
     return collector.Finish();
 }
 
 }  // namespace
 
+// Short work never shows the line unless asked for: it appears once the
+// work has taken this long.
+constexpr std::chrono::milliseconds ProgressDelay{1000};
+
 int Run(const std::vector<std::string>& arguments, int inputFd, int outputFd, std::ostream& out,
-        std::ostream& err) {
+        std::ostream& err, const ProgressTerminal& terminal) {
     const ParseResult parsed = ParseArguments(arguments);
     if (!parsed.options) {
         err << "orvelwords-cli: " << parsed.error << "\n" << UsageText;
@@ -101,25 +116,48 @@ int Run(const std::vector<std::string>& arguments, int inputFd, int outputFd, st
         return out.flush() ? 0 : 1;
     }
     try {
-        const std::unique_ptr<Collator> collator = MakeUserCollator();
+        std::string refused;
+        const std::unique_ptr<Collator> collator = MakeUserCollator(&refused);
+        if (!refused.empty()) {
+            err << "orvelwords-cli: " << refused << "\n";
+        }
         const std::vector<std::string> inputs =
             options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
         const unsigned jobs = options.jobs == 0 ? CoresOfThisMachine() : options.jobs;
-        WordCollection collection = jobs == 1
-                                        ? CollectHere(*collator, options, inputs, inputFd)
-                                        : CollectOnCores(*collator, options, jobs, inputs, inputFd);
-        collection.SetThreads(jobs);  // the sorting at the end keeps to the jobs asked for
-        const std::string list =
-            options.counts ? collection.CountedListText() : collection.ListText();
+        const std::uintmax_t total = TotalSize(inputs);
+        std::string list;
+        std::int64_t rawWords = 0, unique = 0;
+        {
+            // The line lasts while the inputs are read and collected; it is
+            // cleared before anything else is written.
+            std::optional<ProgressLine> progress;
+            if (terminal.isTerminal && options.progress != ProgressChoice::Off) {
+                progress.emplace(total,
+                                 options.progress == ProgressChoice::On
+                                     ? std::chrono::milliseconds{0}
+                                     : ProgressDelay,
+                                 terminal.write);
+            }
+            ProgressLine* const line = progress ? &*progress : nullptr;
+            WordCollection collection =
+                jobs == 1 ? CollectHere(*collator, options, inputs, inputFd, line)
+                          : CollectOnCores(*collator, options, jobs, inputs, inputFd, total, line);
+            collection.SetThreads(jobs);  // the sorting at the end keeps to the jobs asked for
+            list = options.counts ? collection.CountedListText() : collection.ListText();
+            rawWords = collection.RawWords();
+            unique =
+                collection.UpperWordList().Count() + std::int64_t{collection.WordList().Count()};
+        }
         if (options.output) {
             WriteFileReplacing(*options.output, list);
         } else if (!WriteAll(outputFd, list)) {
             throw FileError(StreamWriteErrorMessage);
         }
         if (options.summary) {
-            const std::int64_t unique =
-                collection.UpperWordList().Count() + std::int64_t{collection.WordList().Count()};
-            err << "words: " << collection.RawWords() << "\nunique: " << unique << "\n";
+            err << "words: " << rawWords << "\nunique: " << unique << "\n";
+            if (!err.flush()) {
+                return 1;  // the summary asked for is lost; there is nowhere to say so
+            }
         }
         return 0;
     } catch (const FileError& e) {

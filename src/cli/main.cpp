@@ -2,6 +2,19 @@
 #include <iostream>
 
 #include "cli_run.h"
+#include "terminal.h"
+#include "text_file.h"
+
+namespace {
+
+// The progress line goes straight to standard error, past its stream's
+// buffer; a failed write only loses the line.
+orvel::cli::ProgressTerminal StandardErrorTerminal() {
+    return {orvel::cli::StandardErrorIsTerminal(),
+            [](std::string_view bytes) { orvel::WriteAll(2, bytes); }};
+}
+
+}  // namespace
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -37,7 +50,8 @@ int main(int argc, char** argv) {
         ::_setmode(fd, _O_BINARY);
     }
     std::ios::sync_with_stdio(false);
-    return orvel::cli::Run(Arguments(argc, argv), 0, 1, std::cout, std::cerr);
+    return orvel::cli::Run(Arguments(argc, argv), 0, 1, std::cout, std::cerr,
+                           StandardErrorTerminal());
 }
 
 #else
@@ -46,6 +60,7 @@ int main(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return orvel::cli::Run(arguments, STDIN_FILENO, STDOUT_FILENO, std::cout, std::cerr);
+    return orvel::cli::Run(arguments, STDIN_FILENO, STDOUT_FILENO, std::cout, std::cerr,
+                           StandardErrorTerminal());
 }
 #endif

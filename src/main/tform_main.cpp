@@ -20,6 +20,7 @@
 
 #include "auto_size_label.h"
 #include "collator.h"
+#include "name_only_icons.h"
 #include "parallel_collector.h"
 #include "placement.h"
 #include "progress_bar.h"
@@ -86,6 +87,9 @@ Tform_main::Tform_main(const orvel::LayoutRegistry& layouts, QWidget* parent) : 
 Tform_main::~Tform_main() {
     // The panes' signals must not reach a half-destroyed window.
     disconnect(memo_Save_wordlist, nullptr, this, nullptr);
+    // The dialogs go before the icon provider they use.
+    delete OpenBible;
+    delete saveWordList;
     if (form_main == this) {
         form_main = nullptr;
     }
@@ -145,7 +149,10 @@ void Tform_main::CreateDialogs() {
     saveWordList->setProperty(RememberedName, QString());
     saveWordList->setProperty(RememberedFolder, QString());
 
+    // Listing a folder must never read its files (name_only_icons.h).
+    dialogIcons_ = std::make_unique<orvel::NameOnlyIconProvider>();
     for (QFileDialog* dialog : {OpenBible, saveWordList}) {
+        dialog->setIconProvider(dialogIcons_.get());
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setViewMode(QFileDialog::Detail);
         dialog->setSizeGripEnabled(true);

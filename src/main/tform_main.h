@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "error_box.h"
@@ -29,7 +30,8 @@ class TextPane;
 
 namespace orvel {
 class LayoutRegistry;
-}
+class NameOnlyIconProvider;
+}  // namespace orvel
 namespace orvel::help {
 class CHMHelpDatabase;
 class HelpSystem;
@@ -102,6 +104,8 @@ class Tform_main : public QWidget {
     DialogRunner runDialog_;
     orvel::FailureReporter report_;
     orvel::help::HelpSystem* helpSystem_ = nullptr;
+    // The dialogs' icons; it outlives them (the destructor deletes them first).
+    std::unique_ptr<orvel::NameOnlyIconProvider> dialogIcons_;
 };
 
 // The program's one window; set as soon as its construction starts.

@@ -9,7 +9,10 @@
 // Sameness is always "the same letters, case ignored": implementations lower
 // the ASCII letters before collating and break a tie of the locale's collation
 // by the lowered bytes, so no locale can merge two different spellings or keep
-// two case variants apart. The order between different words is the locale's.
+// two case variants apart. The order between different words is the locale's;
+// words it finds equal in letters and accents (Hungarian "ccs" and "cscs",
+// which differ only in how the contraction is written) come in the order of
+// their lowered bytes: "ccs" first.
 //
 // ICU fills this interface on Linux (icu_collator.h); the Windows build fills
 // it with the system's own collation. A failing call throws SystemError.
@@ -47,11 +50,14 @@ void AppendLowered(std::string_view word, std::string& out);
 
 // The collator for the user's locale: the environment's collation locale
 // (LC_ALL, then LC_COLLATE, then LANG); C, POSIX and C.* give the root order.
-std::unique_ptr<Collator> MakeUserCollator();
+std::unique_ptr<Collator> MakeUserCollator(std::string* refused = nullptr);
 
 // The collator for a named locale, given as the environment gives it
-// ("en_US.UTF-8", "cs_CZ", "C").
-std::unique_ptr<Collator> MakeCollator(std::string_view localeName);
+// ("en_US.UTF-8", "cs_CZ", "C"). A locale without collation data of its own
+// follows the root order; so does one the collation refuses (an ICU keyword
+// with a value ICU does not know, "en@colStrength=bogus"), and then refused,
+// when given, gets a line that says so for the user.
+std::unique_ptr<Collator> MakeCollator(std::string_view localeName, std::string* refused = nullptr);
 
 // The collation locale named by an environment, as the C library picks it.
 // getenv is passed in so tests need not touch the process environment.

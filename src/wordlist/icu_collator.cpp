@@ -58,6 +58,11 @@ IcuCollator::IcuCollator(const std::string& icuLocale) {
     UErrorCode status = U_ZERO_ERROR;
     collator_ = ucol_open(icuLocale == "root" ? "" : icuLocale.c_str(), &status);
     Check(status);
+    // Case is gone from the lowered words, so the third level can only hold
+    // the marks of a tailoring's contractions (Hungarian "ccs" is "cscs"
+    // written short): such words are equal here and come in the order of
+    // their lowered bytes, as every other tie does.
+    ucol_setStrength(collator_, UCOL_SECONDARY);
     // A locale ICU has no data for falls back to the root order
     // (U_USING_DEFAULT_WARNING); report the locale actually used.
     status = U_ZERO_ERROR;
@@ -225,13 +230,26 @@ void IcuCollator::AppendSortKey(std::string_view word, std::string& key) const {
     key.append(loweredA_);
 }
 
-std::unique_ptr<Collator> MakeCollator(std::string_view localeName) {
-    return std::make_unique<IcuCollator>(IcuLocaleFor(localeName));
+std::unique_ptr<Collator> MakeCollator(std::string_view localeName, std::string* refused) {
+    const std::string id = IcuLocaleFor(localeName);
+    try {
+        return std::make_unique<IcuCollator>(id);
+    } catch (const SystemError& e) {
+        if (id == "root" || e.code() == U_MEMORY_ALLOCATION_ERROR) {
+            throw;
+        }
+        if (refused != nullptr) {
+            *refused = "the collation locale \"" + std::string(localeName) +
+                       "\" cannot be used: the root order is used";
+        }
+        return std::make_unique<IcuCollator>("root");
+    }
 }
 
-std::unique_ptr<Collator> MakeUserCollator() {
+std::unique_ptr<Collator> MakeUserCollator(std::string* refused) {
     return MakeCollator(CollationLocaleFromEnvironment(
-        [](const char* name) -> const char* { return std::getenv(name); }));
+                            [](const char* name) -> const char* { return std::getenv(name); }),
+                        refused);
 }
 
 }  // namespace orvel

@@ -1,6 +1,8 @@
 // The messages of the file layer, the same on every platform.
 #include "text_file.h"
 
+#include <cstdio>
+
 namespace orvel {
 namespace {
 
@@ -24,6 +26,12 @@ std::string UnableToCreateMessage(std::string_view name) {
 
 std::string UnableToReadMessage(std::string_view name) {
     return Quoted("Unable to read file ", name);
+}
+
+std::string TemporaryFileName(unsigned number) {
+    char name[32];
+    std::snprintf(name, sizeof name, ".orvel-%08x.tmp", number & 0xFFFFFFFFu);
+    return name;
 }
 
 }  // namespace orvel

@@ -34,6 +34,11 @@ std::string ReadWholeFile(const std::string& name);
 // directly. A read-only file is not replaced.
 void WriteFileReplacing(const std::string& name, std::string_view bytes);
 
+// The name of the temporary file that WriteFileReplacing writes beside its
+// target, from a random number: short and of fixed length, so that any name
+// the file system accepts for the target leaves room for it.
+std::string TemporaryFileName(unsigned number);
+
 // Writes every byte to an open descriptor; false when that is not possible.
 bool WriteAll(int fd, std::string_view bytes);
 

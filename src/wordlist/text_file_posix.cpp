@@ -44,11 +44,6 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string BaseOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The file a name stands for: a link is followed, so that replacing the file
 // replaces what the link points to and leaves the link itself in place.
 std::string ResolvedTarget(const std::string& name) {
@@ -135,12 +130,11 @@ void WriteFileReplacing(const std::string& name, std::string_view bytes) {
     }
 
     const std::string folder = FolderOf(target);
-    const std::string base = BaseOf(target);
     std::random_device entropy;
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + "/." + base + "." + std::to_string(entropy() % 1000000000u) + ".tmp";
+        temporary = folder + "/" + TemporaryFileName(entropy());
         // 0666 less the umask, as for any new file; an existing file's mode is kept below.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {

@@ -7,15 +7,18 @@
 #include "windows_text.h"
 #else
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "folder_test.h"
@@ -197,6 +200,19 @@ TEST_F(Cli, FollowsTheCollationLocale) {
               "CHATA\r\nHrad\r\nchata\r\nhrad\r\n");
     EXPECT_EQ(Run({Path("in.txt")}, kNoInput, "cs_CZ.UTF-8").out,
               "Hrad\r\nCHATA\r\nhrad\r\nchata\r\n");
+}
+
+TEST_F(Cli, ARefusedCollationLocaleGivesTheRootOrderAndSaysSo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows collation follows the user's locale, not the environment";
+#endif
+    Write(Path("in.txt"), "hrad chata Hrad CHATA\n");
+    const Outcome r = Run({"--summary", Path("in.txt")}, kNoInput, "en@colCaseLevel=on");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "CHATA\r\nHrad\r\nchata\r\nhrad\r\n");
+    EXPECT_EQ(r.err,
+              "orvelwords-cli: the collation locale \"en@colCaseLevel=on\" cannot be used: the "
+              "root order is used\nwords: 4\nunique: 4\n");
 }
 
 // The tool against the plain algorithm over the decoded lines, on random files
@@ -386,6 +402,18 @@ TEST_F(Cli, StandardOutputOnAFullDiskFails) {
 #endif
 }
 
+TEST_F(Cli, SummaryOnAFullDiskFails) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that is always full";
+#else
+    Write(Path("in.txt"), "word\n");
+    const std::string command = std::string(ORVELWORDS_CLI) + " --summary " + Path("in.txt") +
+                                " > " + Path("out.txt") + " 2> /dev/full";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    EXPECT_EQ(Read(Path("out.txt")), "word\r\n") << "the list itself is written";
+#endif
+}
+
 #ifdef _WIN32
 // What the modes and devices above check, the Windows way: a file that another
 // program holds locked opens but cannot be read, and a read-only file is not
@@ -427,6 +455,71 @@ TEST_F(Cli, OutputReplacesAnExistingFileWhole) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Read(Path("list.txt")), kExampleList);
 }
+
+TEST_F(Cli, OutputNameOfTheLongestLength) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a whole path is limited to 260 characters without the long-path prefix";
+#endif
+    Write(Path("in.txt"), kExample);
+    const std::string target = Path(std::string(251, 'w') + ".txt");  // 255 bytes
+    const Outcome r = Run({"-o", target, Path("in.txt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read(target), kExampleList);
+}
+
+// The progress line goes to a terminal only: with standard error on a file
+// (here) or a pipe nothing is written there, even when asked for.
+TEST_F(Cli, ProgressNeverGoesToAFile) {
+    Write(Path("in.txt"), kExample);
+    for (const char* choice : {"--progress", "--no-progress"}) {
+        const Outcome r = Run({choice, Path("in.txt")});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, kExampleList);
+        EXPECT_EQ(r.err, "") << choice;
+    }
+}
+
+#ifndef _WIN32
+// The real tool with standard error on a terminal and its input from a pipe
+// that the test fills slowly: the line is drawn while it waits and cleared
+// before the end; the list on standard output is unchanged.
+TEST_F(Cli, ProgressLineOnATerminal) {
+    const std::string fifo = Path("in.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string list = Path("list.txt");
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int out = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::execl(ORVELWORDS_CLI, ORVELWORDS_CLI, "--progress", fifo.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    {
+        std::ofstream feed(fifo, std::ios::binary);
+        feed << "lamp The oil THE\r\n" << std::flush;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        feed << "Abel and ZEAL Lamp\naNd the abel Oil\rzeal AND\r\n";
+    }
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) {
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(terminal);
+    int wait = 0;
+    ::waitpid(child, &wait, 0);
+    ASSERT_TRUE(WIFEXITED(wait));
+    EXPECT_EQ(WEXITSTATUS(wait), 0);
+    EXPECT_EQ(Read(list), kExampleList);
+    EXPECT_NE(shown.find("\rorvelwords-cli: 18 B read, "), std::string::npos) << shown;
+    const std::size_t clear = shown.rfind('\r', shown.size() - 2);
+    ASSERT_NE(clear, std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(clear), "\r" + std::string(shown.size() - clear - 2, ' ') + "\r");
+}
+#endif
 
 TEST_F(Cli, HelpAndVersion) {
     const Outcome help = Run({"--help"});

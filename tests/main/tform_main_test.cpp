@@ -18,6 +18,7 @@ class TformMainTest : public QObject {
     void controls_data();
     void controls();
     void labelsSizeToCaption();
+    void creditsLineFitsBesideTheBadge();
     void window();
     void valueLabelsAreWhiteOnDarkGreen();
     void helpSettings_data();
@@ -50,8 +51,7 @@ void TformMainTest::controls_data() {
         << "StaticText1"
         << "QLabel" << QRect(656, 40, 353, 176)
         << "Icon Images used ...\nThese icon sets are licensed under a "
-           "Creative Commons Attribution 3.0 License\nDrawn for this "
-           "program by its developers: src/main/pictures/draw_pictures.cpp";
+           "Creative Commons Attribution 3.0 License\nDrawn by the Orvelwords developers";
     QTest::newRow("btn_Process") << "btn_Process"
                                  << "QPushButton" << QRect(520, 296, 88, 30) << "Process";
     QTest::newRow("Image1") << "Image1"
@@ -114,6 +114,24 @@ void TformMainTest::labelsSizeToCaption() {
     QCOMPARE(f.Label2->toolTip(), QStringLiteral("Count potentially includes unwanted spaces "));
     QCOMPARE(f.Image1->pixmap().size(), QSize(88, 31));
     QVERIFY(!f.Image1->hasScaledContents());
+}
+
+// The credits' last line runs beside the badge, which covers the static
+// text from its left edge on: the line must end before it, on one row, and
+// say who drew the pictures in words, not with a path.
+void TformMainTest::creditsLineFitsBesideTheBadge() {
+    ScriptedWindow w;
+    const Tform_main& f = *w.window;
+    const QString last = f.StaticText1->text().split(QLatin1Char('\n')).constLast();
+    QVERIFY2(!last.contains(QLatin1Char('/')) && !last.contains(QLatin1Char('.')),
+             qPrintable(last));
+    const int room = f.Image1->x() - f.StaticText1->x();
+    const QRect used =
+        QFontMetrics(f.StaticText1->font())
+            .boundingRect(QRect(0, 0, f.StaticText1->width(), 1000), Qt::TextWordWrap, last);
+    QVERIFY2(used.width() < room,
+             qPrintable(QStringLiteral("%1 of %2").arg(used.width()).arg(room)));
+    QCOMPARE(used.height(), QFontMetrics(f.StaticText1->font()).height());
 }
 
 void TformMainTest::window() {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "collator.h"
 #ifdef _WIN32
@@ -193,6 +195,35 @@ TEST(Collation, SamenessIsTheSameLettersCaseIgnoredInEveryLocale) {
 }
 
 #ifndef _WIN32
+// Hungarian writes a doubled "cs" short as "ccs"; ICU's collation sees the
+// two spellings as one in letters and accents. As every tie, they come in the
+// order of their lowered bytes, in Compare and in the keys.
+TEST(Collation, WordsTheLocaleFindsEqualComeInTheirLoweredBytesOrder) {
+    const std::unique_ptr<Collator> collator = MakeCollator("hu_HU.UTF-8");
+    for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{
+             {"ccs", "cscs"}, {"DDZ", "dzdz"}, {"ssz", "SzSz"}, {"Kassza", "kaszsza"}}) {
+        EXPECT_EQ(Sign(collator->Compare(first, second)), -1) << first << " vs " << second;
+        EXPECT_EQ(Sign(collator->Compare(second, first)), 1) << second << " vs " << first;
+        EXPECT_EQ(KeyOrder(*collator, first, second), -1) << first << " vs " << second;
+    }
+}
+
+// An ICU keyword that ICU refuses is no reason to fail: the root order, with
+// a line that names the locale.
+TEST(Collation, ARefusedLocaleFollowsTheRootOrder) {
+    for (const char* locale : {"en@colCaseLevel=on", "en_US@colStrength=bogus"}) {
+        std::string refused;
+        const std::unique_ptr<Collator> collator = MakeCollator(locale, &refused);
+        EXPECT_EQ(collator->LocaleName(), "root") << locale;
+        EXPECT_EQ(refused, "the collation locale \"" + std::string(locale) +
+                               "\" cannot be used: the root order is used");
+        EXPECT_EQ(Sign(collator->Compare("Abc", "abd")), -1);
+    }
+    std::string refused;
+    MakeCollator("xx_YY", &refused);
+    EXPECT_EQ(refused, "") << "a locale without data of its own is not refused";
+}
+
 TEST(Collation, ReportsTheLocaleInUse) {
     EXPECT_EQ(MakeCollator("C")->LocaleName(), "root");
     EXPECT_EQ(MakeCollator("cs_CZ.UTF-8")->LocaleName(), "cs");

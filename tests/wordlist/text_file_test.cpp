@@ -91,6 +91,23 @@ TEST_F(TextFile, ReplacesContentAndLeavesNoTemporaryFile) {
     EXPECT_EQ(EntriesInDir(), 1u);
 }
 
+// Names up to the file system's longest, new and replaced: the temporary
+// file beside the target must fit wherever the target's name does.
+TEST_F(TextFile, TheLongestNamesAreWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a whole path is limited to 260 characters without the long-path prefix";
+#endif
+    for (const std::size_t length : {5, 240, 241, 250, 255}) {
+        const std::string target = Path(std::string(length - 4, 'n') + ".txt");
+        WriteFileReplacing(target, "new\r\n");
+        EXPECT_EQ(Read(target), "new\r\n") << length;
+        WriteFileReplacing(target, "again\r\n");
+        EXPECT_EQ(Read(target), "again\r\n") << length;
+        EXPECT_EQ(EntriesInDir(), 1u) << length;
+        fs::remove(target);
+    }
+}
+
 TEST_F(TextFile, WritingThroughALinkReplacesItsTarget) {
 #ifdef _WIN32
     GTEST_SKIP() << "a symbolic link takes a privilege on Windows";

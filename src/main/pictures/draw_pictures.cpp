@@ -1,6 +1,10 @@
 // Draws the program's pictures into a folder: the window icon, the program
-// icon, the three button pictures, the close picture and the licence badge.
-// The results are committed beside this file; rerun after changing a drawing.
+// icon, the three button pictures, the close picture and the licence badge;
+// given a second folder, also the program icon at the icon theme's sizes, as
+// the desktop's menu shows it (packaging/icons/hicolor).
+// The results are committed; rerun after changing a drawing:
+//   orvel_draw_pictures src/main/pictures packaging/icons/hicolor
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -33,11 +37,13 @@ QImage WindowIcon() {
     return image;
 }
 
-// Two rolled scrolls, one behind the other.
-QImage ProgramIcon() {
-    QImage image = Blank(32, 32);
+// Two rolled scrolls, one behind the other, drawn on 32 pixels and scaled
+// to size.
+QImage ProgramIcon(int size = 32) {
+    QImage image = Blank(size, size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
     auto scroll = [&](QPointF at, QColor paper) {
         p.setPen(QPen(QColor(90, 60, 30), 1.2));
         p.setBrush(paper);
@@ -158,5 +164,13 @@ int main(int argc, char** argv) {
     ok = Save(ProcessPicture(), folder + "/process.png", "PNG") && ok;
     ok = Save(ClosePicture(), folder + "/close.png", "PNG") && ok;
     ok = Save(Badge(), folder + "/badge.png", "PNG") && ok;
+    if (argc > 2) {
+        const QString theme = QString::fromLocal8Bit(argv[2]);
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            const QString apps = QStringLiteral("%1/%2x%2/apps").arg(theme).arg(size);
+            ok = QDir().mkpath(apps) && Save(ProgramIcon(size), apps + "/orvelwords.png", "PNG") &&
+                 ok;
+        }
+    }
     return ok ? 0 : 1;
 }

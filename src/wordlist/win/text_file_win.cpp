@@ -65,11 +65,6 @@ std::wstring FolderOf(const std::wstring& path) {
     return path.substr(0, slash + 1);  // with its separator: "C:\" stays a root
 }
 
-std::wstring BaseOf(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"\\/:");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::string ReadWholeFile(const std::string& name) {
@@ -155,13 +150,13 @@ void WriteFileReplacing(const std::string& name, std::string_view bytes) {
     }
 
     const std::wstring folder = FolderOf(target);
-    const std::wstring base = BaseOf(target);
     std::random_device entropy;
     std::wstring temporary;
     HANDLE created = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = (folder == L"." ? L".\\" : folder) + L"." + base + L"." +
-                    std::to_wstring(entropy() % 1000000000u) + L".tmp";
+        const std::string shortName = TemporaryFileName(entropy());
+        temporary =
+            (folder == L"." ? L".\\" : folder) + std::wstring(shortName.begin(), shortName.end());
         created = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
         if (created == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS &&

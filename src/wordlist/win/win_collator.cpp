@@ -126,7 +126,7 @@ void WinCollator::AppendSortKey(std::string_view word, std::string& key) const {
     key.append(loweredA_);
 }
 
-std::unique_ptr<Collator> MakeCollator(std::string_view localeName) {
+std::unique_ptr<Collator> MakeCollator(std::string_view localeName, std::string*) {
     std::wstring locale = WindowsLocaleFor(localeName);
     // A name the system does not know follows the invariant order, as a
     // locale without collation data of its own does elsewhere.
@@ -136,7 +136,7 @@ std::unique_ptr<Collator> MakeCollator(std::string_view localeName) {
     return std::make_unique<WinCollator>(std::move(locale));
 }
 
-std::unique_ptr<Collator> MakeUserCollator() {
+std::unique_ptr<Collator> MakeUserCollator(std::string*) {
     return std::make_unique<WinCollator>(UserDefaultLocaleName());
 }
 
