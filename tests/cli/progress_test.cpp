@@ -66,7 +66,10 @@ TEST(ProgressLine, RedrawsInPlaceAndClearsTheLineAtTheEnd) {
     // The last thing written blanks the widest line drawn and returns.
     const std::size_t clear = terminal.rfind('\r', terminal.size() - 2);
     const std::string last = terminal.substr(clear);
-    EXPECT_EQ(last, "\r" + std::string(last.size() - 2, ' ') + "\r");
+    ASSERT_GE(last.size(), 2u);
+    EXPECT_EQ(last.front(), '\r');
+    EXPECT_EQ(last.back(), '\r');
+    EXPECT_EQ(last.find_first_not_of(' ', 1), last.size() - 1) << "blanks between the returns";
     std::size_t widest = 0;
     for (std::size_t at = 0; (at = terminal.find('\r', at)) < clear; ++at) {
         widest = std::max(widest, terminal.find('\r', at + 1) - at - 1);
