@@ -99,6 +99,9 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
     CLI::App app;
     app.set_help_flag();  // the usage text is the tool's own
     app.allow_extras();   // unknown options are reported below, in the tool's words
+    // Options start with a dash on every platform; CLI11 would also take
+    // "/name" for an option on Windows and drop a file such as "/tmp/a.txt".
+    app.allow_windows_style_options(false);
     for (auto [names, values] : {std::pair{"-o,--output", &outputs}, {"-j,--jobs", &jobs}}) {
         app.add_option(names, *values)
             ->expected(1)

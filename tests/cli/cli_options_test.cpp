@@ -37,6 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParseCase{"Nothing", {}, {}, ""},
         ParseCase{"FilesInOrder", {"b.txt", "-", "a.txt", ""}, {"b.txt", "-", "a.txt", ""}, ""},
+        // Options start with a dash on every platform: on Windows too a word
+        // that starts with a slash is a file, never an option.
+        ParseCase{"SlashedWordsAreFiles",
+                  {"/tmp/a.txt", "/summary", "/o", "x"},
+                  {"/tmp/a.txt", "/summary", "/o", "x"},
+                  ""},
         ParseCase{"OutputApart", {"-o", "list.txt", "in"}, {"in"}, "list.txt"},
         ParseCase{"OutputGlued", {"-olist.txt", "in"}, {"in"}, "list.txt"},
         ParseCase{"OutputLong", {"--output", "list.txt"}, {}, "list.txt"},

@@ -1,5 +1,6 @@
 // The window as the stored layout builds it: controls, places, captions,
 // colours, help settings, focus and tab order, the Close button, placement.
+#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -125,6 +126,11 @@ void TformMainTest::creditsLineFitsBesideTheBadge() {
     const QString last = f.StaticText1->text().split(QLatin1Char('\n')).constLast();
     QVERIFY2(!last.contains(QLatin1Char('/')) && !last.contains(QLatin1Char('.')),
              qPrintable(last));
+    if (QFontDatabase::families().isEmpty()) {
+        // Qt's offscreen platform on Windows finds no fonts at all; the
+        // end-to-end test's screenshots show the line in the real window.
+        QSKIP("no fonts to measure the line in");
+    }
     const int room = f.Image1->x() - f.StaticText1->x();
     const QRect used =
         QFontMetrics(f.StaticText1->font())
