@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "stored_layout.h"
+#include "text_engine.h"
 #include "tform_main.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);
+    orvel::ChooseTextEngine();
 
     std::unique_ptr<Tform_main> window;
     try {

@@ -11,11 +11,13 @@
 
 #include "help_browser.h"
 #include "request_answer.h"
+#include "text_engine.h"
 #include "viewer_endpoint.h"
 #include "viewer_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    orvel::ChooseTextEngine();
     QApplication::setApplicationName(QStringLiteral("lhelp"));
     const QStringList args = QApplication::arguments();
 
