@@ -43,8 +43,10 @@ std::vector<SourceFile> CollectPages(const fs::path& folder) {
             continue;
         }
         const std::u8string relative = entry.path().lexically_relative(folder).generic_u8string();
-        files.push_back(
-            {"/" + std::string(relative.begin(), relative.end()), ReadWhole(entry.path())});
+        // Appended, not "/" + name: GCC 12 warns falsely on that (-Wrestrict).
+        std::string name = "/";
+        name.append(relative.begin(), relative.end());
+        files.push_back({std::move(name), ReadWhole(entry.path())});
     }
     // The directory walk's order is the file system's; the writer sorts, and
     // sorting here as well keeps its errors in a fixed order.
