@@ -1,15 +1,20 @@
 // The Qt-free parts of context help: the request record, the names, the
 // messages, page references, finding and starting the viewer, and the
-// connector's steps against a scripted channel.
-#include <fcntl.h>
+// connector's steps against a scripted channel. The same suite runs on
+// Windows, but for the search rules of POSIX (":" between PATH folders, the
+// right to run a file) and starting a program there, whose Windows twin is
+// tests/win's copydata_channel_test.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "help_protocol.h"
@@ -21,6 +26,14 @@ namespace orvel::help {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+constexpr const char* kViewerFile = "lhelp.exe";
+#else
+constexpr bool kWindows = false;
+constexpr const char* kViewerFile = "lhelp";
+#endif
 
 // --- request record -------------------------------------------------------
 
@@ -206,9 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
 class ScratchFolder : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvel-help-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = fs::temp_directory_path() /
+                ("orvel-help-" + std::to_string(std::random_device{}()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        ASSERT_TRUE(fs::create_directories(root_));
     }
     void TearDown() override {
         std::error_code ec;
@@ -226,6 +241,7 @@ class ScratchFolder : public testing::Test {
 
 using ViewerSearchTest = ScratchFolder;
 
+#ifndef _WIN32
 TEST_F(ViewerSearchTest, ProgramFolderFirstThenAbsolutePathFolders) {
     const fs::path own = Program("own");
     const fs::path onPath = Program("bin");
@@ -247,6 +263,8 @@ TEST_F(ViewerSearchTest, NeverTheWorkingFolderOrARelativePathFolder) {
     EXPECT_EQ(lookup.path, "lhelp");
 }
 
+#endif  // !_WIN32
+
 TEST_F(ViewerSearchTest, NotFoundKeepsTheNameWithExeOnWindowsOnly) {
     EXPECT_EQ(FindViewerProgram("lhelp", {root_, "", false}).path, "lhelp");
     EXPECT_EQ(FindViewerProgram("lhelp", {root_, "", true}).path, "lhelp.exe");
@@ -261,6 +279,7 @@ TEST_F(ViewerSearchTest, WindowsPathUsesSemicolons) {
     EXPECT_EQ(lookup.path, (root_ / "bin" / "lhelp.exe").string());
 }
 
+#ifndef _WIN32
 TEST_F(ViewerSearchTest, ASettingWithAFolderIsTakenAsItIs) {
     const fs::path program = Program("tools");
     EXPECT_TRUE(FindViewerProgram(program.string(), {root_ / "own", ""}).found);
@@ -279,8 +298,13 @@ using StartDetachedTest = ScratchFolder;
 
 TEST_F(StartDetachedTest, RunsInTheFolderGivenWithoutTheProgramsDescriptors) {
     // A descriptor that would be inherited if nothing closed it.
-    const int leaked = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(leaked, 3);
+    // A descriptor well above the few the child opens itself (ls takes the
+    // lowest free one to list the folder), so the two are never confused.
+    const int opened = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(opened, 0);
+    const int leaked = ::fcntl(opened, F_DUPFD, 57);
+    ::close(opened);
+    ASSERT_GE(leaked, 57);
     const fs::path out = root_ / "out.txt";
     const fs::path script = root_ / "probe.sh";
     std::ofstream(script) << "#!/bin/sh\n{ pwd; echo \"$1 $2\"; ls /proc/self/fd; } > \""
@@ -317,6 +341,8 @@ TEST_F(StartDetachedTest, GivesThePlatformsErrorNumber) {
     fs::permissions(garbage, fs::perms::owner_all);
     EXPECT_EQ(StartDetached(garbage.string(), {}, root_), ENOEXEC);
 }
+
+#endif  // !_WIN32
 
 // --- the connector's steps against a scripted channel ---------------------
 
@@ -360,7 +386,7 @@ class ClientTest : public ScratchFolder {
   protected:
     void SetUp() override {
         ScratchFolder::SetUp();
-        Program("bin");
+        Program("bin", kViewerFile);
         fs::create_directories(root_ / "work" / "DadUR");
         std::ofstream(root_ / "work" / "DadUR" / "trial.ldp.chm") << "chm";
         before_ = fs::current_path();
@@ -374,7 +400,9 @@ class ClientTest : public ScratchFolder {
         ClientEnvironment env;
         env.programFileName = "Orvelwords";
         env.processId = 4321;
-        env.viewerSearch = [this] { return ViewerSearch{root_ / "own", (root_ / "bin").string()}; };
+        env.viewerSearch = [this] {
+            return ViewerSearch{root_ / "own", (root_ / "bin").string(), kWindows};
+        };
         env.startProgram = [this](const std::string& program, const std::vector<std::string>& args,
                                   const fs::path& folder) {
             started.push_back(program + " " + args.at(0) + " " + args.at(1) + " in " +
@@ -401,7 +429,7 @@ TEST_F(ClientTest, StartsTheViewerAndSendsTheAbsoluteFileAndThePagePath) {
     EXPECT_TRUE(outcome.ok) << outcome.message;
     const std::string file = (root_ / "work" / "DadUR" / "trial.ldp.chm").string();
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], (root_ / "bin" / "lhelp").string() +
+    EXPECT_EQ(started[0], (root_ / "bin" / kViewerFile).string() +
                               " --ipcname orvelwords_lhlpctl_4321 in " + (root_ / "work").string());
     ASSERT_EQ(script.sent.size(), 1u);
     auto parsed = ParseRequestRecord(script.sent[0]);
@@ -458,7 +486,8 @@ TEST_F(ClientTest, MissingFileAndMissingViewer) {
     EXPECT_EQ(client.ShowPage("chmfile://DadUR/none.chm?path=/p", "lhelp").message,
               "chm file \"" + (root_ / "work" / "DadUR" / "none.chm").string() + "\" not found");
     EXPECT_EQ(client.ShowPage("chmfile://DadUR/trial.ldp.chm?path=/p", "other").message,
-              "The chm viewer program lhelp was not found at \"other\"");
+              std::string("The chm viewer program lhelp was not found at \"") +
+                  (kWindows ? "other.exe" : "other") + "\"");
     EXPECT_TRUE(started.empty());
 }
 
@@ -466,7 +495,9 @@ TEST_F(ClientTest, AViewerThatCannotStartIsAFailureOfItsOwn) {
     ClientEnvironment env;
     env.programFileName = "orvelwords";
     env.processId = 4321;
-    env.viewerSearch = [this] { return ViewerSearch{root_ / "own", (root_ / "bin").string()}; };
+    env.viewerSearch = [this] {
+        return ViewerSearch{root_ / "own", (root_ / "bin").string(), kWindows};
+    };
     env.startProgram = [](const auto&, const auto&, const auto&) { return ENOEXEC; };
     env.makeChannel = [this] { return std::make_unique<ScriptedChannel>(script); };
     script.checksUntilEndpoint = -1;
@@ -476,7 +507,7 @@ TEST_F(ClientTest, AViewerThatCannotStartIsAFailureOfItsOwn) {
         FAIL() << "no ViewerStartError";
     } catch (const ViewerStartError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Failed to execute " + (root_ / "bin" / "lhelp").string() +
+                  "Failed to execute " + (root_ / "bin" / kViewerFile).string() +
                       " --ipcname orvelwords_lhlpctl_4321 : " + std::to_string(ENOEXEC));
     }
 }
