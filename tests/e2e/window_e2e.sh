@@ -35,47 +35,11 @@ echo "$geometry" | grep -q 'Position: 824,1 ' || fail "window not placed wholly 
 click() {  # click on the main window at client coordinates
     xdotool mousemove --window "$main" "$1" "$2" sleep 0.1 click 1
 }
-# use_dialog TITLE PATH: waits for the dialog, types the path, accepts it.
-use_dialog() {
-    until_ok 20 window_shown "$1" || return 1
-    local dialog
-    dialog=$(window_named "$1")
-    sleep 0.3
-    xdotool windowfocus --sync "$dialog" 2>/dev/null
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 10 "$2"
-    sleep 0.2
-    xdotool key Return
-    until_ok 20 window_gone "$1"
-}
-
 click 570 263  # Open
 # Both dialogs start in the working folder: a name is enough, as a person
 # would type it. (A whole path would also make the dialog list and watch
 # every folder on the way, and a busy /tmp keeps it working.)
 use_dialog 'Open existing file' "$(basename "$input")" || fail "open dialog"
-
-# wait_idle: waits until the program has used no processor time for a
-# while, as a person waits for the counters to settle. Nothing is disabled
-# during a run, so a Save clicked while Process still runs would save what the
-# output pane holds at that moment; on a loaded machine that can take a while.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat" 2>/dev/null; }
-wait_idle() {
-    local end=$((SECONDS + 30)) last now quiet=0
-    last=$(cpu_ticks)
-    while [ $SECONDS -lt $end ]; do
-        sleep 0.2
-        now=$(cpu_ticks)
-        if [ $((now - last)) -le 1 ]; then
-            quiet=$((quiet + 1))
-            [ $quiet -ge 4 ] && return 0
-        else
-            quiet=0
-        fi
-        last=$now
-    done
-    return 1
-}
 
 saved="$work/list out"
 wait_idle || fail "the program did not settle after Open"
@@ -89,14 +53,5 @@ cmp "$work/expected" "$saved" || fail "the saved list is not the expected list"
 
 # Alt+C closes the window and the program ends with status 0.
 xdotool windowfocus --sync "$main" 2>/dev/null
-xdotool key --clearmodifiers alt+c
-for _ in $(seq 1 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after Alt+C"
-wait "$app_pid"
-status=$?
-app_pid=
-[ "$status" -eq 0 ] || fail "exit status $status"
+close_with_alt_c
 echo "PASS: $(wc -l <"$saved") words saved and matched"

@@ -8,54 +8,20 @@
 #   window_e2e_wine.sh PROGRAM-FOLDER LINUX-CLI OUTPUT-FOLDER
 # The wine prefix is new and sees one drive only, D:, which holds a copy of
 # PROGRAM-FOLDER and the test's files: the program finds nothing it does not
-# bring. ORVEL_WINE_DLL_FOLDERS (colon-separated) are copied in beside it:
-# the Qt DLLs for a build folder, nothing for an unpacked download.
+# bring.
 set -u
 source_folder=$1
 cli=$2
 shots=$3
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
 mkdir -p "$shots"
-
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log" >&2
-    [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$shots/failure.png" 2>/dev/null &&
-        echo "  screen at the failure: $shots/failure.png" >&2
-    exit 1
-}
-until_ok() {  # until_ok SECONDS COMMAND...: retries COMMAND every 0.2 s
-    local end=$((SECONDS + $1))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.2
-    done
-}
-
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-until_ok 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/x_session.sh"
+on_cleanup() { [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null; }
+start_x 2560x1600
 
 # The disk the program sees: its folder, and a folder to work in.
 disk=$work/disk
 mkdir -p "$disk/work"
 cp -r "$source_folder" "$disk/program"
-IFS=: read -r -a extra <<<"${ORVEL_WINE_DLL_FOLDERS:-}"
-for folder in "${extra[@]}"; do
-    [ -n "$folder" ] && cp -r "$folder"/. "$disk/program/"
-done
 [ -f "$disk/program/orvelwords.exe" ] || fail "no orvelwords.exe in $source_folder"
 
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
@@ -70,43 +36,21 @@ ln -s "$disk" "$WINEPREFIX/dosdevices/d:"
 wineserver -k
 wineserver -w
 
-window_named() {  # the id of the visible window with exactly this title
-    timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
-}
-window_shown() { [ -n "$(window_named "$1")" ]; }
-window_gone() { [ -z "$(window_named "$1")" ]; }
-use_dialog() {  # use_dialog TITLE NAME: waits for the dialog, types the name, accepts it
-    until_ok 30 window_shown "$1" || return 1
-    local dialog
-    dialog=$(window_named "$1")
-    sleep 0.5
-    xdotool windowfocus --sync "$dialog" 2>/dev/null
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 20 "$2"
-    sleep 0.3
-    xdotool key Return
-    until_ok 30 window_gone "$1"
-}
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat" 2>/dev/null; }
-# wait_idle: until the program has used under a quarter of a core for a
-# second. It never goes quite idle: the Windows style animates a progress bar
-# that stands between its ends, which costs more the larger the screen's
-# resolution.
-wait_idle() {
-    local end=$((SECONDS + 60)) last now quiet=0
-    last=$(cpu_ticks)
-    while [ $SECONDS -lt $end ]; do
-        sleep 0.2
-        now=$(cpu_ticks)
-        if [ $((now - last)) -le 5 ]; then
-            quiet=$((quiet + 1))
-            [ $quiet -ge 5 ] && return 0
-        else
-            quiet=0
-        fi
-        last=$now
-    done
-    return 1
+# Under wine the program never goes quite idle: the Windows style animates a
+# progress bar that stands between its ends, which costs more the larger the
+# screen's resolution. A quarter of a core counts as settled.
+settle() { wait_idle 60 5; }
+
+# start_in FOLDER WHEN: starts the program with FOLDER (of the disk) as its
+# working folder and waits for its window, whose id goes to main.
+start_in() {
+    (cd "$disk/$1" && exec env LC_ALL=C.UTF-8 wine 'D:\program\orvelwords.exe') \
+        >"$work/app.log" 2>&1 &
+    app_pid=$!
+    until_ok 60 window_shown 'Process Bible to Unique Word List' ||
+        fail "the window did not appear $2"
+    main=$(window_named 'Process Bible to Unique Word List')
+    settle || fail "the program did not settle after starting $2"
 }
 
 # The input: CR LF and LF lines, quotes, repeats in other cases, a byte that
@@ -125,17 +69,11 @@ LC_ALL=C.UTF-8 "$cli" "$input" >"$work/expected" || fail "the Linux tool failed"
 # one_use DPI: sets the screen's resolution, starts the program, opens,
 # processes, saves, compares, takes a screenshot and closes it with Alt+C.
 one_use() {
-    local dpi=$1 main geometry saved="$disk/work/list $1.txt"
+    local dpi=$1 geometry saved="$disk/work/list $1.txt"
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     wineserver -k
     wineserver -w
-    (cd "$disk/work" && exec env LC_ALL=C.UTF-8 wine 'D:\program\orvelwords.exe') \
-        >"$work/app.log" 2>&1 &
-    app_pid=$!
-    until_ok 60 window_shown 'Process Bible to Unique Word List' ||
-        fail "the window did not appear at $dpi dpi"
-    main=$(window_named 'Process Bible to Unique Word List')
-    wait_idle || fail "the program did not settle after starting at $dpi dpi"
+    start_in work "at $dpi dpi"
     geometry=$(xdotool getwindowgeometry "$main")
     echo "$dpi dpi: $geometry" | tr '\n' ' '
     echo
@@ -155,10 +93,10 @@ one_use() {
     xdotool windowfocus --sync "$main" 2>/dev/null
     xdotool key --clearmodifiers Tab Tab space
     use_dialog 'Open existing file' "$(basename "$input")" || fail "open dialog at $dpi dpi"
-    wait_idle || fail "the program did not settle after Open"
+    settle || fail "the program did not settle after Open"
     xdotool key --clearmodifiers Tab Tab Tab space  # Open -> Save -> Close -> Process
     sleep 0.3
-    wait_idle || fail "the program did not settle after Process"
+    settle || fail "the program did not settle after Process"
     import -window root "$shots/window-$dpi-dpi.png" 2>/dev/null
     xdotool key --clearmodifiers shift+Tab shift+Tab space  # Process -> Close -> Save
     use_dialog 'Save file as' "$(basename "$saved")" || fail "save dialog at $dpi dpi"
@@ -166,29 +104,15 @@ one_use() {
     cmp "$work/expected" "$saved" || fail "the saved list is not the Linux tool's at $dpi dpi"
 
     xdotool windowfocus --sync "$main" 2>/dev/null
-    xdotool key --clearmodifiers alt+c
-    for _ in $(seq 1 150); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after Alt+C at $dpi dpi"
-    wait "$app_pid"
-    local status=$?
-    app_pid=
-    [ "$status" -eq 0 ] || fail "exit status $status at $dpi dpi"
+    close_with_alt_c "at $dpi dpi"
 }
 
 # help_use: started from its own folder, where DadUR\trial.ldp.chm lies, the
 # program shows the Open page in lhelp on F1 on Open, then the Save page in
 # the same viewer on F1 on Save.
 help_use() {
-    local main viewer
-    (cd "$disk/program" && exec env LC_ALL=C.UTF-8 wine 'D:\program\orvelwords.exe') \
-        >"$work/app.log" 2>&1 &
-    app_pid=$!
-    until_ok 60 window_shown 'Process Bible to Unique Word List' || fail "the window did not appear"
-    main=$(window_named 'Process Bible to Unique Word List')
-    wait_idle || fail "the program did not settle after starting"
+    local viewer
+    start_in program "for the help"
     xdotool windowfocus --sync "$main" 2>/dev/null
     xdotool key --clearmodifiers Tab Tab F1  # on Open
     until_ok 60 window_shown Open || fail "F1 on Open: no viewer window titled Open"
@@ -207,10 +131,7 @@ help_use() {
     [ "$(window_named Save)" = "$viewer" ] || fail "F1 on Save: a second viewer window"
     xdotool mousemove --window "$main" 300 10 click 1
     sleep 0.5
-    xdotool key --clearmodifiers alt+c
-    until_ok 15 eval '! kill -0 "$app_pid"' || fail "the program did not end after Alt+C"
-    wait "$app_pid"
-    app_pid=
+    close_with_alt_c "after the help"
 }
 
 one_use 96
