@@ -14,6 +14,10 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
 get_filename_component(gcc_runtime "${libgcc}" DIRECTORY)
 set(ORVEL_MINGW_RUNTIME_PATH "${gcc_runtime}:/usr/${ORVEL_MINGW_TRIPLET}/lib")
 
+if(CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)
+  set(ORVEL_HOST_DRIVE "Z:")  # under wine the host's root is drive Z:
+endif()
+
 # The host's rcc (Debian's) compresses with zstd, which a Qt for Windows built
 # without zstd cannot read.
 if(CMAKE_CROSSCOMPILING)
