@@ -12,6 +12,7 @@
 #include "f1_help.h"
 #include "help_protocol.h"
 #include "local_socket_channel.h"
+#include "viewer_requests.h"
 
 namespace orvel::help::testing {
 
@@ -156,13 +157,10 @@ std::vector<QByteArray> Sandbox::Requests() const {
         return out;
     }
     const QByteArray all = file.readAll();
-    qsizetype at = 0;
-    while (at + 4 <= all.size()) {
-        const auto size =
-            ParseReply(std::span(reinterpret_cast<const std::uint8_t*>(all.constData() + at), 4));
-        at += 4;
-        out.push_back(all.mid(at, static_cast<qsizetype>(*size)));
-        at += static_cast<qsizetype>(*size);
+    for (const auto& message :
+         orvel::testing::SplitViewerRequests(std::string_view(all.constData(), all.size()))) {
+        out.emplace_back(reinterpret_cast<const char*>(message.data()),
+                         static_cast<qsizetype>(message.size()));
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include "f1_help.h"
 #include "help_protocol.h"
 #include "text_pane.h"
+#include "viewer_requests.h"
 #include "window_fixture.h"
 
 namespace {
@@ -51,14 +52,11 @@ std::vector<orvel::help::ParsedRequest> ViewerRequests(const QString& controlFol
         return requests;
     }
     const QByteArray bytes = file.readAll();
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    for (qsizetype at = 0; at + 4 <= bytes.size();) {
-        const std::uint32_t length = *orvel::help::ParseReply(std::span(data + at, 4));
-        at += 4;
-        if (auto request = orvel::help::ParseRequestRecord(std::span(data + at, length))) {
+    for (const auto& message :
+         orvel::testing::SplitViewerRequests(std::string_view(bytes.constData(), bytes.size()))) {
+        if (auto request = orvel::help::ParseRequestRecord(message)) {
             requests.push_back(*request);
         }
-        at += length;
     }
     return requests;
 }

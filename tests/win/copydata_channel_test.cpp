@@ -17,6 +17,7 @@
 #include "help_protocol.h"
 #include "lhelp_client.h"
 #include "page_reference.h"
+#include "viewer_requests.h"
 
 namespace orvel::help {
 namespace {
@@ -119,16 +120,8 @@ class CopyDataChannelTest : public ::testing::Test {
     }
     std::vector<std::vector<std::uint8_t>> Requests() const {
         std::ifstream in(root_ / "control" / "requests.bin", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        std::vector<std::vector<std::uint8_t>> records;
-        for (std::size_t at = 0; at + 4 <= bytes.size();) {
-            const auto length =
-                *ParseReply(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data() + at), 4));
-            at += 4;
-            records.emplace_back(bytes.begin() + at, bytes.begin() + at + length);
-            at += length;
-        }
-        return records;
+        return orvel::testing::SplitViewerRequests(
+            std::string((std::istreambuf_iterator<char>(in)), {}));
     }
 
     fs::path root_;

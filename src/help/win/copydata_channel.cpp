@@ -40,6 +40,14 @@ HWND CreateChannelWindow(const std::wstring& title, WNDPROC procedure, void* dat
     return window;
 }
 
+void SendCopyData(HWND window, std::span<const std::uint8_t> bytes) {
+    COPYDATASTRUCT data{};
+    data.dwData = 0;
+    data.cbData = static_cast<DWORD>(bytes.size());
+    data.lpData = const_cast<std::uint8_t*>(bytes.data());
+    ::SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+}
+
 CopyDataChannel::CopyDataChannel() {
     RegisterChannelWindowClass();
 }
@@ -95,10 +103,6 @@ bool CopyDataChannel::Send(std::span<const std::uint8_t> bytes) {
     if (!RequestSideOpen()) {
         return false;
     }
-    COPYDATASTRUCT data{};
-    data.dwData = 0;
-    data.cbData = static_cast<DWORD>(bytes.size());
-    data.lpData = const_cast<std::uint8_t*>(bytes.data());
     // The viewer may bring its window to the front: it shows what the user
     // asked for with F1, and Windows lets only the foreground process do so.
     DWORD viewer = 0;
@@ -106,7 +110,7 @@ bool CopyDataChannel::Send(std::span<const std::uint8_t> bytes) {
         ::AllowSetForegroundWindow(viewer);
     }
     // Sent, not posted: returns once the viewer's window procedure has it.
-    ::SendMessageW(request_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    SendCopyData(request_, bytes);
     return true;
 }
 

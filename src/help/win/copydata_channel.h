@@ -27,6 +27,9 @@ HWND FindChannelWindow(const std::wstring& title);
 // A hidden window of the shared class titled title whose messages go to
 // procedure, with data kept in its user data; null when it cannot be made.
 HWND CreateChannelWindow(const std::wstring& title, WNDPROC procedure, void* data);
+// Sends bytes to window as one WM_COPYDATA, data identifier 0, no sender;
+// returns once the window's procedure has taken them.
+void SendCopyData(HWND window, std::span<const std::uint8_t> bytes);
 
 class CopyDataChannel : public HelpChannel {
   public:

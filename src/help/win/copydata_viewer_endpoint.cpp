@@ -66,13 +66,9 @@ void CopyDataViewerEndpoint::AnswerWaiting() {
     while (!waiting_.empty() && handler_) {
         const std::vector<std::uint8_t> message = std::move(waiting_.front());
         waiting_.pop_front();
-        auto reply = EncodeReply(handler_(message));
-        COPYDATASTRUCT data{};
-        data.dwData = 0;
-        data.cbData = static_cast<DWORD>(reply.size());
-        data.lpData = reply.data();
+        const auto reply = EncodeReply(handler_(message));
         if (HWND client = FindChannelWindow(replyTitle_)) {
-            ::SendMessageW(client, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+            SendCopyData(client, reply);
         }
     }
 }
