@@ -40,7 +40,7 @@ class IcuCollator final : public Collator {
 
     UCollator* collator_ = nullptr;
     std::string locale_;
-    bool letterRanks_ = false;       // keys are letter ranks (see AppendSortKey)
+    bool letterRanks_ = false;        // keys are letter ranks (see AppendSortKey)
     unsigned char rankOf_[256] = {};  // 1 to 26 for a letter, by the locale's order; else 0
     // Scratch space reused across calls; a collator serves one thread.
     mutable std::string loweredA_, loweredB_;

@@ -121,9 +121,8 @@ void ParallelCollector::Work() {
         try {
             for (std::size_t b; !failed_ && (b = round->nextBlock++) < round->blocks.size();) {
                 Block& block = *round->blocks[b];
-                block.scanner.Scan(
-                    std::string_view(block.data.get() + block.offset, block.length),
-                    [&block](std::string_view word) { block.words.Add(word); });
+                block.scanner.Scan(std::string_view(block.data.get() + block.offset, block.length),
+                                   [&block](std::string_view word) { block.words.Add(word); });
             }
         } catch (...) {
             Fail(std::current_exception());
@@ -161,7 +160,8 @@ void ParallelCollector::WorkAlone(unsigned worker) {
         try {
             if (!failed_) {
                 collection.SetPiece(block->piece);
-                builder.ScanWhole(std::string_view(block->data.get() + block->offset, block->length));
+                builder.ScanWhole(
+                    std::string_view(block->data.get() + block->offset, block->length));
             }
         } catch (...) {
             Fail(std::current_exception());

@@ -21,9 +21,9 @@
 // blocks in flight whatever the input holds.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -128,9 +128,9 @@ class ParallelCollector {
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::unique_ptr<Round> filling_;                // the round the reader fills
-    std::deque<std::unique_ptr<Round>> posted_;     // rounds for the workers, oldest first
-    std::deque<std::unique_ptr<Block>> ready_;      // pieces for a worker alone (OwnCollections)
+    std::unique_ptr<Round> filling_;             // the round the reader fills
+    std::deque<std::unique_ptr<Round>> posted_;  // rounds for the workers, oldest first
+    std::deque<std::unique_ptr<Block>> ready_;   // pieces for a worker alone (OwnCollections)
     std::vector<std::unique_ptr<WordCollection>> workerCollections_;  // one a worker
     std::vector<std::unique_ptr<Block>> free_;
     std::size_t blocks_ = 0;  // blocks made so far

@@ -51,9 +51,15 @@ inline std::uint64_t ShortWordHash(std::uint64_t head) {
 }
 
 // The masks of the first n bytes of eight, n from 0 to 8.
-inline constexpr std::uint64_t kHeadMask[9] = {
-    0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF,
-    ~std::uint64_t{0}};
+inline constexpr std::uint64_t kHeadMask[9] = {0,
+                                               0xFF,
+                                               0xFFFF,
+                                               0xFFFFFF,
+                                               0xFFFFFFFF,
+                                               0xFFFFFFFFFF,
+                                               0xFFFFFFFFFFFF,
+                                               0xFFFFFFFFFFFFFF,
+                                               ~std::uint64_t{0}};
 
 // The first n bytes of v (all of it from 8 on); the first byte is the lowest.
 inline std::uint64_t Head(std::uint64_t v, std::size_t n) {
