@@ -95,7 +95,7 @@ void ChannelTest::viewerReceivesTheRecordByteForByte() {
     w.Control(control)->setFocus();
     QTest::keyClick(w.Control(control), Qt::Key_F1);
     QVERIFY2(w.presenter->shown.empty(),
-             w.presenter->shown.empty() ? "" : qPrintable(w.presenter->shown[0].text));
+             w.presenter->shown.empty() ? "" : qPrintable(Text(w.presenter->shown[0])));
     const auto requests = sandbox.Requests();
     QCOMPARE(requests.size(), size_t{1});
     QCOMPARE(requests[0], ExpectedRecord(QFile::encodeName(sandbox.HelpFilePath()), pagePath));
@@ -136,8 +136,8 @@ void ChannelTest::everyReplyCode() {
         text = QStringLiteral("lhelp can not open the file \"%1\"").arg(sandbox.HelpFilePath());
     }
     QCOMPARE(shown.size(), size_t{1});
-    QCOMPARE(shown[0].title, kViewerTitle);
-    QCOMPARE(shown[0].text, text);
+    QCOMPARE(Title(shown[0]), kViewerTitle);
+    QCOMPARE(Text(shown[0]), text);
 }
 
 void ChannelTest::viewerThatNeverOpensItsEndpoint() {
@@ -156,7 +156,7 @@ void ChannelTest::viewerThatNeverOpensItsEndpoint() {
     QVERIFY(!eventRan);
     QVERIFY2(elapsed >= 41 * 20 && elapsed < 4000, qPrintable(QString::number(elapsed)));
     QCOMPARE(shown.size(), size_t{1});
-    QCOMPARE(shown[0].text, kNoResponse);
+    QCOMPARE(Text(shown[0]), kNoResponse);
     QCOMPARE(sandbox.ViewerStarts(), 1);
 }
 
@@ -175,8 +175,8 @@ void ChannelTest::viewerThatNeverReplies() {
     QVERIFY(clock.elapsed() >= 600);
     QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));  // the window kept handling events
     QCOMPARE(shown.size(), size_t{1});
-    QCOMPARE(shown[0].title, kViewerTitle);
-    QCOMPARE(shown[0].text, kNoResponse);
+    QCOMPARE(Title(shown[0]), kViewerTitle);
+    QCOMPARE(Text(shown[0]), kNoResponse);
 }
 
 void ChannelTest::lateReplyWithinTheWait() {
@@ -197,7 +197,7 @@ void ChannelTest::replyAfterTheWaitIsNotTakenForTheNextRequest() {
     sandbox.SetReply("5 700");
     TestWindow w;
     w.ShortWaits(20, 300);
-    QCOMPARE(Ask(w, "orvel/main/tform_main.btn_open.html").at(0).text, kNoResponse);
+    QCOMPARE(Text(Ask(w, "orvel/main/tform_main.btn_open.html").at(0)), kNoResponse);
     QTest::qWait(700);  // the late 5 arrives meanwhile
     sandbox.SetReply("3");
     w.ShortWaits(20, 2000);
@@ -224,7 +224,7 @@ void ChannelTest::viewerThatOpensAfterTheStartWait() {
     qputenv("ORVEL_TEST_VIEWER_OPEN", "1200");
     TestWindow w;
     w.ShortWaits(20, 2000);
-    QCOMPARE(Ask(w, "orvel/main/tform_main.btn_open.html").at(0).text, kNoResponse);
+    QCOMPARE(Text(Ask(w, "orvel/main/tform_main.btn_open.html").at(0)), kNoResponse);
     const std::string channel = w.connector->Client().ChannelNameInUse();
     QTRY_VERIFY_WITH_TIMEOUT(LocalEndpointExists(LocalEndpointPath(channel)), 5000);
     // The viewer is running: it gets the next request and no second one starts.
@@ -252,8 +252,8 @@ void ChannelTest::viewerOutsideTheSearchIsNotRun() {
     w.ShortWaits();
     const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
     QCOMPARE(shown.size(), size_t{1});
-    QCOMPARE(shown[0].title, kViewerTitle);
-    QCOMPARE(shown[0].text,
+    QCOMPARE(Title(shown[0]), kViewerTitle);
+    QCOMPARE(Text(shown[0]),
              QStringLiteral("The chm viewer program lhelp was not found at \"lhelp\""));
     QCOMPARE(sandbox.ViewerStarts(), 0);
 }
@@ -269,9 +269,10 @@ void ChannelTest::tooLongFileNameIsRefused() {
     w.ShortWaits();
     const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
     QCOMPARE(shown.size(), size_t{1});
-    QCOMPARE(shown[0].title, kViewerTitle);
-    QCOMPARE(shown[0].text, QStringLiteral("The help file name \"%1\" is too long to send to lhelp")
-                                .arg(sandbox.HelpFilePath()));
+    QCOMPARE(Title(shown[0]), kViewerTitle);
+    QCOMPARE(Text(shown[0]),
+             QStringLiteral("The help file name \"%1\" is too long to send to lhelp")
+                 .arg(sandbox.HelpFilePath()));
     QCOMPARE(sandbox.ViewerStarts(), 0);
 }
 
@@ -324,7 +325,7 @@ void ChannelTest::endpointsHearOnlyThisUser() {
     const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
     QVERIFY(checked);
     QCOMPARE(shown.size(), size_t{1});
-    QCOMPARE(shown[0].text, kNoResponse);
+    QCOMPARE(Text(shown[0]), kNoResponse);
     if (other > 0) {
         int status = 0;
         ::waitpid(other, &status, 0);

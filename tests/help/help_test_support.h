@@ -26,6 +26,14 @@ class RecordingPresenter : public MessagePresenter {
     std::vector<HelpMessage> shown;
 };
 
+// A recorded box's title and text as the box shows them.
+inline QString Title(const HelpMessage& box) {
+    return QString::fromStdString(box.title);
+}
+inline QString Text(const HelpMessage& box) {
+    return QString::fromStdString(box.text);
+}
+
 // The controls of the main window that matter to help, with the same names
 // and help settings, and the two components created in the same order.
 struct TestWindow {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,17 @@ using std::chrono::milliseconds;
 const std::string kNoResponse = "lhelp does not respond";
 const std::string kWrong = "Something is wrong with lhelp";
 const std::string kPage = "/main/tform_main.btn_save.html";
+
+// The text of the box a failure gives, which is always under the viewer's
+// title with one Cancel button; empty when the page is shown.
+std::string ViewerSays(const std::optional<HelpMessage>& message) {
+    if (!message) {
+        return {};
+    }
+    EXPECT_EQ(message->title, kTitleViewerError);
+    EXPECT_EQ(message->button, HelpMessage::Button::Cancel);
+    return message->text;
+}
 
 void SetEnvironment(const wchar_t* name, const std::wstring& value) {
     ::SetEnvironmentVariableW(name, value.empty() ? nullptr : value.c_str());
@@ -82,7 +94,7 @@ class CopyDataChannelTest : public ::testing::Test {
         fs::remove_all(root_, ignored);
     }
 
-    ShowOutcome Show(const std::string& page = kPage) {
+    std::optional<HelpMessage> Show(const std::string& page = kPage) {
         eventRuns_ = 0;
         return client_->ShowPage(ChmPageReference("./DadUR/trial.ldp.chm", page), "lhelp");
     }
@@ -132,8 +144,8 @@ class CopyDataChannelTest : public ::testing::Test {
 };
 
 TEST_F(CopyDataChannelTest, ViewerReceivesTheRecordByteForByte) {
-    const ShowOutcome outcome = Show("/general instructions.html");
-    EXPECT_TRUE(outcome.ok) << outcome.message;
+    const std::optional<HelpMessage> outcome = Show("/general instructions.html");
+    EXPECT_FALSE(outcome) << ViewerSays(outcome);
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], ExpectedRecord(HelpFile(), "/general instructions.html"));
@@ -158,9 +170,9 @@ TEST_F(CopyDataChannelTest, EveryReplyCodeFromOneViewer) {
     };
     for (const auto& [reply, message] : cases) {
         SetReply(reply);
-        const ShowOutcome outcome = Show();
-        EXPECT_EQ(outcome.ok, message.empty()) << "reply " << reply;
-        EXPECT_EQ(outcome.message, message) << "reply " << reply;
+        const std::optional<HelpMessage> outcome = Show();
+        EXPECT_EQ(!outcome, message.empty()) << "reply " << reply;
+        EXPECT_EQ(ViewerSays(outcome), message) << "reply " << reply;
     }
     EXPECT_EQ(Starts(), 1) << "the running viewer is reused";
     EXPECT_EQ(Requests().size(), std::size(cases));
@@ -169,9 +181,9 @@ TEST_F(CopyDataChannelTest, EveryReplyCodeFromOneViewer) {
 TEST_F(CopyDataChannelTest, ViewerThatNeverOpensItsWindowIsNoAnswerAfterTheStartWait) {
     SetEnvironment(L"ORVEL_TEST_VIEWER_OPEN", L"never");
     const auto start = std::chrono::steady_clock::now();
-    const ShowOutcome outcome = Show();
+    const std::optional<HelpMessage> outcome = Show();
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(outcome.message, kNoResponse);
+    EXPECT_EQ(ViewerSays(outcome), kNoResponse);
     EXPECT_GE(waited, 41 * milliseconds(20)) << "looked 41 times";
     // The reply wait would let events run: none ran, so the answer came at
     // once after the start wait, which runs none.
@@ -182,9 +194,9 @@ TEST_F(CopyDataChannelTest, ViewerThatNeverOpensItsWindowIsNoAnswerAfterTheStart
 TEST_F(CopyDataChannelTest, ViewerThatNeverRepliesIsNoAnswerAfterTheReplyWait) {
     SetReply("never");
     const auto start = std::chrono::steady_clock::now();
-    const ShowOutcome outcome = Show();
+    const std::optional<HelpMessage> outcome = Show();
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(outcome.message, kNoResponse);
+    EXPECT_EQ(ViewerSays(outcome), kNoResponse);
     EXPECT_GE(waited, milliseconds(2000));
     EXPECT_GT(eventRuns_, 0) << "events run during the reply wait";
 }
@@ -192,19 +204,19 @@ TEST_F(CopyDataChannelTest, ViewerThatNeverRepliesIsNoAnswerAfterTheReplyWait) {
 TEST_F(CopyDataChannelTest, AReplyAfterTheWaitIsNotTakenForTheNextRequest) {
     client_->Timings().replyWait = milliseconds(500);
     SetReply("3 1200");
-    EXPECT_EQ(Show().message, kNoResponse);
+    EXPECT_EQ(ViewerSays(Show()), kNoResponse);
     // The late success is on its way before the next request goes out.
     ASSERT_TRUE(WaitForLog("reply 3"));
     SetReply("5");
-    EXPECT_EQ(Show().message, "lhelp can not find the help entry \"" + kPage + "\"");
+    EXPECT_EQ(ViewerSays(Show()), "lhelp can not find the help entry \"" + kPage + "\"");
 }
 
 TEST_F(CopyDataChannelTest, ViewerThatEndedIsStartedAgain) {
     SetEnvironment(L"ORVEL_TEST_VIEWER_REQUESTS", L"1");
-    EXPECT_TRUE(Show().ok);
+    EXPECT_FALSE(Show());
     // The viewer ends after its one answer; wait until its window is gone.
     ASSERT_TRUE(WaitForLog("end"));
-    EXPECT_TRUE(Show().ok);
+    EXPECT_FALSE(Show());
     EXPECT_EQ(Starts(), 2);
     EXPECT_EQ(Requests().size(), 2u);
 }
