@@ -25,6 +25,10 @@ using namespace orvel::help::testing;
 namespace {
 
 const QString kViewerTitle = QString::fromUtf8(kTitleViewerError);
+
+// How long a test waits for what must happen: a loaded machine gets there
+// well within it, a hang does not. Checks are never timed against it.
+constexpr int kLongWaitMs = 20000;
 const QString kNoResponse = QStringLiteral("lhelp does not respond");
 
 // The record as the viewer must receive it, built by hand from its layout.
@@ -62,6 +66,7 @@ class ChannelTest : public QObject {
     void viewerThatNeverOpensItsEndpoint();
     void viewerThatNeverReplies();
     void lateReplyWithinTheWait();
+    void eventsKeepRunningWhileTheReplyIsAwaited();
     void replyAfterTheWaitIsNotTakenForTheNextRequest();
     void viewerThatEndedIsStartedAgain();
     void viewerThatOpensAfterTheStartWait();
@@ -144,7 +149,7 @@ void ChannelTest::viewerThatNeverOpensItsEndpoint() {
     Sandbox sandbox;
     qputenv("ORVEL_TEST_VIEWER_OPEN", "never");
     TestWindow w;
-    w.ShortWaits(20, 5000);
+    w.ShortWaits(20, kLongWaitMs);
     bool eventRan = false;
     QTimer::singleShot(0, w.window.get(), [&] { eventRan = true; });
     QElapsedTimer clock;
@@ -154,7 +159,7 @@ void ChannelTest::viewerThatNeverOpensItsEndpoint() {
     // 41 checks 20 ms apart with no event handled; then the answer comes at
     // once instead of after the reply wait.
     QVERIFY(!eventRan);
-    QVERIFY2(elapsed >= 41 * 20 && elapsed < 4000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= 41 * 20 && elapsed < kLongWaitMs, qPrintable(QString::number(elapsed)));
     QCOMPARE(shown.size(), size_t{1});
     QCOMPARE(Text(shown[0]), kNoResponse);
     QCOMPARE(sandbox.ViewerStarts(), 1);
@@ -173,7 +178,10 @@ void ChannelTest::viewerThatNeverReplies() {
     clock.start();
     const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
     QVERIFY(clock.elapsed() >= 600);
-    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));  // the window kept handling events
+    // Events run after each slice of the wait, the last one included, so the
+    // timer is due at least then however slow the machine; that they keep
+    // running all along is eventsKeepRunningWhileTheReplyIsAwaited.
+    QVERIFY2(ticks >= 1, qPrintable(QString::number(ticks)));
     QCOMPARE(shown.size(), size_t{1});
     QCOMPARE(Title(shown[0]), kViewerTitle);
     QCOMPARE(Text(shown[0]), kNoResponse);
@@ -183,24 +191,46 @@ void ChannelTest::lateReplyWithinTheWait() {
     Sandbox sandbox;
     sandbox.SetReply("3 300");
     TestWindow w;
-    w.ShortWaits(20, 2000);
+    w.ShortWaits(20, kLongWaitMs);
+    QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
+}
+
+// The window handles its events all through the wait for a reply. The reply
+// comes from the fifth tick of a timer of the window, so it comes only if
+// five ticks are handled during the wait; the answer shows it was, at any
+// speed of the machine.
+void ChannelTest::eventsKeepRunningWhileTheReplyIsAwaited() {
+    Sandbox sandbox;
+    sandbox.SetReply("never");
+    TestWindow w;
+    w.ShortWaits(20, kLongWaitMs);
     int ticks = 0;
     QTimer timer;
-    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
-    timer.start(30);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (++ticks == 5) {
+            const auto reply = EncodeReply(3);
+            QCOMPARE(
+                LocalSend(ReplyEndpoint(),
+                          QByteArray(reinterpret_cast<const char*>(reply.data()), reply.size())),
+                SendResult::Delivered);
+        }
+    });
+    timer.start(40);
     QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
-    QVERIFY(ticks >= 3);
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QCOMPARE(sandbox.Requests().size(), size_t{1});
 }
 
 void ChannelTest::replyAfterTheWaitIsNotTakenForTheNextRequest() {
     Sandbox sandbox;
-    sandbox.SetReply("5 700");
+    sandbox.SetReply("5 1500");
     TestWindow w;
     w.ShortWaits(20, 300);
     QCOMPARE(Text(Ask(w, "orvel/main/tform_main.btn_open.html").at(0)), kNoResponse);
-    QTest::qWait(700);  // the late 5 arrives meanwhile
+    // The late 5 is at the reply endpoint before the next request goes out.
+    QVERIFY(sandbox.WaitForLog(QStringLiteral("reply 5"), kLongWaitMs));
     sandbox.SetReply("3");
-    w.ShortWaits(20, 2000);
+    w.ShortWaits(20, kLongWaitMs);
     QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
 }
 
@@ -210,9 +240,9 @@ void ChannelTest::viewerThatEndedIsStartedAgain() {
     TestWindow w;
     w.ShortWaits();
     QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
-    QVERIFY(sandbox.WaitForLog(QStringLiteral("end"), 3000));
+    QVERIFY(sandbox.WaitForLog(QStringLiteral("end"), kLongWaitMs));
     const std::string channel = w.connector->Client().ChannelNameInUse();
-    QTRY_VERIFY_WITH_TIMEOUT(!LocalEndpointExists(LocalEndpointPath(channel)), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!LocalEndpointExists(LocalEndpointPath(channel)), kLongWaitMs);
     QVERIFY(Ask(w, "orvel/general instructions.html").empty());
     QCOMPARE(sandbox.ViewerStarts(), 2);
     QCOMPARE(sandbox.Requests().size(), size_t{2});
@@ -221,12 +251,14 @@ void ChannelTest::viewerThatEndedIsStartedAgain() {
 
 void ChannelTest::viewerThatOpensAfterTheStartWait() {
     Sandbox sandbox;
-    qputenv("ORVEL_TEST_VIEWER_OPEN", "1200");
+    // It opens only when told, after the start wait is over.
+    qputenv("ORVEL_TEST_VIEWER_OPEN", "asked");
     TestWindow w;
-    w.ShortWaits(20, 2000);
+    w.ShortWaits(20, kLongWaitMs);
     QCOMPARE(Text(Ask(w, "orvel/main/tform_main.btn_open.html").at(0)), kNoResponse);
+    sandbox.LetViewerOpen();
     const std::string channel = w.connector->Client().ChannelNameInUse();
-    QTRY_VERIFY_WITH_TIMEOUT(LocalEndpointExists(LocalEndpointPath(channel)), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(LocalEndpointExists(LocalEndpointPath(channel)), kLongWaitMs);
     // The viewer is running: it gets the next request and no second one starts.
     QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
     QCOMPARE(sandbox.ViewerStarts(), 1);

@@ -314,7 +314,9 @@ TEST_F(StartDetachedTest, RunsInTheFolderGivenWithoutTheProgramsDescriptors) {
     fs::create_directories(root_ / "cwd");
     EXPECT_EQ(StartDetached(script.string(), {"--ipcname", "n"}, root_ / "cwd"), 0);
     ::close(leaked);
-    for (int i = 0; i < 200 && !fs::exists(out); ++i) {
+    // The child's time to run is the machine's; the limit only ends a hang.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(out) && std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::ifstream in(out);

@@ -135,6 +135,11 @@ void Sandbox::SetReply(const QByteArray& reply) {
     file.write(reply);
 }
 
+void Sandbox::LetViewerOpen() {
+    QFile file(root_.filePath(QStringLiteral("viewer/open")));
+    file.open(QIODevice::WriteOnly);
+}
+
 QStringList Sandbox::ViewerLog() const {
     QFile file(root_.filePath(QStringLiteral("viewer/viewer.log")));
     if (!file.open(QIODevice::ReadOnly)) {

@@ -64,6 +64,8 @@ class Sandbox {
     void UseViewerOnPath(bool on);
     void SetPath(const QByteArray& path);
     void SetReply(const QByteArray& reply);
+    // Lets a viewer started with ORVEL_TEST_VIEWER_OPEN=asked open its endpoint.
+    void LetViewerOpen();
 
     QStringList ViewerLog() const;
     int ViewerStarts() const;

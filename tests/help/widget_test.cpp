@@ -288,11 +288,15 @@ void WidgetHelpTest::realMessageBox() {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttonTexts;
     bool found = false;
-    QTimer::singleShot(50, w.window.get(), [&] {
+    // Looks until the box is up: showing the window lets events run first,
+    // for as long as the machine takes.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, w.window.get(), [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
             return;
         }
+        closer.stop();
         found = true;
         shownTitle = box->windowTitle();
         shownText = box->text();
@@ -302,6 +306,7 @@ void WidgetHelpTest::realMessageBox() {
         }
         box->buttons().front()->click();
     });
+    closer.start(10);
     PressF1(w, viewerStarts ? QStringLiteral("btn_Open") : QStringLiteral("btn_Save"));
     QVERIFY(found);
     QCOMPARE(shownTitle, title);

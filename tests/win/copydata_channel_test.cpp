@@ -87,8 +87,19 @@ class CopyDataChannelTest : public ::testing::Test {
     void TearDown() override {
         std::ofstream(root_ / "control" / "quit") << "";
         client_.reset();
-        // Each viewer looks for "quit" every 20 ms.
-        ::Sleep(300);
+        // Every viewer of this test has ended before the next test starts one
+        // on the same channel name: one still running would answer it.
+        for (const std::string& line : Log()) {
+            if (line.rfind("start ", 0) != 0) {
+                continue;
+            }
+            const auto id = static_cast<DWORD>(std::stoul(line.substr(6)));
+            if (HANDLE viewer = ::OpenProcess(SYNCHRONIZE, FALSE, id)) {
+                EXPECT_EQ(::WaitForSingleObject(viewer, 20000), WAIT_OBJECT_0)
+                    << "viewer " << id << " did not quit";
+                ::CloseHandle(viewer);
+            }
+        }
         fs::current_path(previous_);
         std::error_code ignored;
         fs::remove_all(root_, ignored);
