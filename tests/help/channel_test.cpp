@@ -26,9 +26,6 @@ namespace {
 
 const QString kViewerTitle = QString::fromUtf8(kTitleViewerError);
 
-// How long a test waits for what must happen: a loaded machine gets there
-// well within it, a hang does not. Checks are never timed against it.
-constexpr int kLongWaitMs = 20000;
 const QString kNoResponse = QStringLiteral("lhelp does not respond");
 
 // The record as the viewer must receive it, built by hand from its layout.
@@ -92,7 +89,7 @@ void ChannelTest::viewerReceivesTheRecordByteForByte() {
     QFETCH(QByteArray, pagePath);
     Sandbox sandbox;
     TestWindow w;
-    w.ShortWaits();
+    w.TestWaits();
     InstallF1Help(w.window.get(), w.system);
     w.window->show();
     w.window->activateWindow();
@@ -131,7 +128,7 @@ void ChannelTest::everyReplyCode() {
     Sandbox sandbox;
     sandbox.SetReply(reply);
     TestWindow w;
-    w.ShortWaits();
+    w.TestWaits();
     const auto shown = Ask(w, "orvel/main/tform_main.btn_save.html");
     if (text.isEmpty()) {
         QVERIFY(shown.empty());
@@ -149,7 +146,7 @@ void ChannelTest::viewerThatNeverOpensItsEndpoint() {
     Sandbox sandbox;
     qputenv("ORVEL_TEST_VIEWER_OPEN", "never");
     TestWindow w;
-    w.ShortWaits(20, kLongWaitMs);
+    w.TestWaits();
     bool eventRan = false;
     QTimer::singleShot(0, w.window.get(), [&] { eventRan = true; });
     QElapsedTimer clock;
@@ -169,7 +166,7 @@ void ChannelTest::viewerThatNeverReplies() {
     Sandbox sandbox;
     sandbox.SetReply("never");
     TestWindow w;
-    w.ShortWaits(20, 600);
+    w.TestWaits(20, 600);
     int ticks = 0;
     QTimer timer;
     connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
@@ -191,7 +188,7 @@ void ChannelTest::lateReplyWithinTheWait() {
     Sandbox sandbox;
     sandbox.SetReply("3 300");
     TestWindow w;
-    w.ShortWaits(20, kLongWaitMs);
+    w.TestWaits();
     QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
 }
 
@@ -203,7 +200,7 @@ void ChannelTest::eventsKeepRunningWhileTheReplyIsAwaited() {
     Sandbox sandbox;
     sandbox.SetReply("never");
     TestWindow w;
-    w.ShortWaits(20, kLongWaitMs);
+    w.TestWaits();
     int ticks = 0;
     QTimer timer;
     connect(&timer, &QTimer::timeout, this, [&] {
@@ -225,12 +222,12 @@ void ChannelTest::replyAfterTheWaitIsNotTakenForTheNextRequest() {
     Sandbox sandbox;
     sandbox.SetReply("5 1500");
     TestWindow w;
-    w.ShortWaits(20, 300);
+    w.TestWaits(20, 300);
     QCOMPARE(Text(Ask(w, "orvel/main/tform_main.btn_open.html").at(0)), kNoResponse);
     // The late 5 is at the reply endpoint before the next request goes out.
     QVERIFY(sandbox.WaitForLog(QStringLiteral("reply 5"), kLongWaitMs));
     sandbox.SetReply("3");
-    w.ShortWaits(20, kLongWaitMs);
+    w.TestWaits();
     QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
 }
 
@@ -238,7 +235,7 @@ void ChannelTest::viewerThatEndedIsStartedAgain() {
     Sandbox sandbox;
     qputenv("ORVEL_TEST_VIEWER_REQUESTS", "1");
     TestWindow w;
-    w.ShortWaits();
+    w.TestWaits();
     QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
     QVERIFY(sandbox.WaitForLog(QStringLiteral("end"), kLongWaitMs));
     const std::string channel = w.connector->Client().ChannelNameInUse();
@@ -254,7 +251,7 @@ void ChannelTest::viewerThatOpensAfterTheStartWait() {
     // It opens only when told, after the start wait is over.
     qputenv("ORVEL_TEST_VIEWER_OPEN", "asked");
     TestWindow w;
-    w.ShortWaits(20, kLongWaitMs);
+    w.TestWaits();
     QCOMPARE(Text(Ask(w, "orvel/main/tform_main.btn_open.html").at(0)), kNoResponse);
     sandbox.LetViewerOpen();
     const std::string channel = w.connector->Client().ChannelNameInUse();
@@ -281,7 +278,7 @@ void ChannelTest::viewerOutsideTheSearchIsNotRun() {
                         plantIn + QStringLiteral("/lhelp")));
     sandbox.SetPath(path);
     TestWindow w;
-    w.ShortWaits();
+    w.TestWaits();
     const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
     QCOMPARE(shown.size(), size_t{1});
     QCOMPARE(Title(shown[0]), kViewerTitle);
@@ -298,7 +295,7 @@ void ChannelTest::tooLongFileNameIsRefused() {
                               QStringLiteral("/") + QString(120, QLatin1Char('c')));
     QVERIFY(QFile::encodeName(sandbox.HelpFilePath()).size() > 512);
     TestWindow w;
-    w.ShortWaits();
+    w.TestWaits();
     const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
     QCOMPARE(shown.size(), size_t{1});
     QCOMPARE(Title(shown[0]), kViewerTitle);
@@ -312,7 +309,7 @@ void ChannelTest::endpointsHearOnlyThisUser() {
     Sandbox sandbox;
     sandbox.SetReply("never");
     TestWindow w;
-    w.ShortWaits(20, 1500);
+    w.TestWaits(20, 1500);
     // The endpoints are for their owner only.
     bool checked = false;
     QTimer::singleShot(100, w.window.get(), [&] {

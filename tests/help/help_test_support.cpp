@@ -82,7 +82,7 @@ QWidget* TestWindow::Control(const QString& name) const {
     return name == window->objectName() ? window.get() : window->findChild<QWidget*>(name);
 }
 
-void TestWindow::ShortWaits(int startPauseMs, int replyWaitMs) {
+void TestWindow::TestWaits(int startPauseMs, int replyWaitMs) {
     connector->Timings().startPause = std::chrono::milliseconds(startPauseMs);
     connector->Timings().replyWait = std::chrono::milliseconds(replyWaitMs);
 }

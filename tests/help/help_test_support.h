@@ -20,6 +20,10 @@
 
 namespace orvel::help::testing {
 
+// How long a test waits for what must happen: a loaded machine gets there
+// well within it, a hang does not. Nothing is timed against it.
+inline constexpr int kLongWaitMs = 20000;
+
 class RecordingPresenter : public MessagePresenter {
   public:
     void Present(const HelpMessage& message) override { shown.push_back(message); }
@@ -41,8 +45,9 @@ struct TestWindow {
     ~TestWindow();
 
     QWidget* Control(const QString& name) const;
-    // Shortens the connector's waits.
-    void ShortWaits(int startPauseMs = 20, int replyWaitMs = 1000);
+    // The connector's waits for a test: a short start pause, and a reply
+    // wait that runs out only where the test wants it to.
+    void TestWaits(int startPauseMs = 20, int replyWaitMs = kLongWaitMs);
 
     std::unique_ptr<QWidget> window;
     RecordingPresenter* presenter = nullptr;  // null when a real one was given

@@ -81,7 +81,9 @@ class CopyDataChannelTest : public ::testing::Test {
         environment.makeChannel = MakePlatformHelpChannel;
         client_ = std::make_unique<LHelpClient>(std::move(environment));
         client_->Timings().startPause = milliseconds(20);
-        client_->Timings().replyWait = milliseconds(2000);
+        // Long enough for any machine to answer; the tests where it runs
+        // out shorten it.
+        client_->Timings().replyWait = milliseconds(20000);
     }
 
     void TearDown() override {
@@ -123,16 +125,20 @@ class CopyDataChannelTest : public ::testing::Test {
         }
         return lines;
     }
-    // Waits up to 10 s for line to show up in the viewer's log.
+    // Waits for line to show up in the viewer's log; 20 s ends a hang, far
+    // above what a loaded machine takes.
     bool WaitForLog(const std::string& line) const {
-        for (int i = 0; i < 500; ++i) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (true) {
             const std::vector<std::string> log = Log();
             if (std::find(log.begin(), log.end(), line) != log.end()) {
                 return true;
             }
+            if (std::chrono::steady_clock::now() >= limit) {
+                return false;
+            }
             ::Sleep(20);
         }
-        return false;
     }
     int Starts() const {
         int starts = 0;
@@ -204,6 +210,7 @@ TEST_F(CopyDataChannelTest, ViewerThatNeverOpensItsWindowIsNoAnswerAfterTheStart
 
 TEST_F(CopyDataChannelTest, ViewerThatNeverRepliesIsNoAnswerAfterTheReplyWait) {
     SetReply("never");
+    client_->Timings().replyWait = milliseconds(2000);
     const auto start = std::chrono::steady_clock::now();
     const std::optional<HelpMessage> outcome = Show();
     const auto waited = std::chrono::steady_clock::now() - start;
@@ -214,7 +221,7 @@ TEST_F(CopyDataChannelTest, ViewerThatNeverRepliesIsNoAnswerAfterTheReplyWait) {
 
 TEST_F(CopyDataChannelTest, AReplyAfterTheWaitIsNotTakenForTheNextRequest) {
     client_->Timings().replyWait = milliseconds(500);
-    SetReply("3 1200");
+    SetReply("3 3000");
     EXPECT_EQ(ViewerSays(Show()), kNoResponse);
     // The late success is on its way before the next request goes out.
     ASSERT_TRUE(WaitForLog("reply 3"));
