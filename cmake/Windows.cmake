@@ -4,8 +4,8 @@
 # No ICU: collation is the system's own (src/wordlist/win). The window needs
 # Qt for Windows: scripts/qt-windows builds it from Debian's source and
 # scripts/test-windows finds it through Qt's own qt.toolchain.cmake with this
-# project's toolchain chained in. Without it the cross build has no window and
-# the help channel's Qt-free core is built on its own (src/help/win).
+# project's toolchain chained in. Without it the cross build has no window;
+# the help channel's Qt-free core (src/help) is built all the same.
 
 # Where the DLLs of the compiler's runtime lie (libstdc++, libgcc,
 # libwinpthread), which the Qt DLLs import: colon-separated, for wine-run.

@@ -232,11 +232,11 @@ void CheckShowPage(std::string_view reference, std::deque<std::string_view> repl
     client.Timings().startPause = std::chrono::milliseconds(0);
     client.Timings().replyWait = std::chrono::milliseconds(2);
     client.Timings().replySlice = std::chrono::milliseconds(1);
-    const ShowOutcome outcome = client.ShowPage(reference, "lhelp");
+    const std::optional<HelpMessage> outcome = client.ShowPage(reference, "lhelp");
 
     const bool fileThere = fs::is_regular_file(fileName, ec);
     if (!fileThere || !FitsPathField(fileName) || !FitsPathField(pagePath)) {
-        Expect(!outcome.ok, "a page of a missing file or an overlong path is not shown");
+        Expect(outcome.has_value(), "a page of a missing file or an overlong path is not shown");
         Expect(channel == nullptr || channel->Sent() == 0, "nothing is sent for it");
         return;
     }
@@ -246,10 +246,10 @@ void CheckShowPage(std::string_view reference, std::deque<std::string_view> repl
     // when the wait ran out before one came, the viewer did not answer.
     const std::uint32_t code =
         channel->FirstCode().value_or(static_cast<std::uint32_t>(ReplyCode::NoAnswer));
-    Expect(outcome.ok == (code == static_cast<std::uint32_t>(ReplyCode::Success)),
+    Expect(!outcome == (code == static_cast<std::uint32_t>(ReplyCode::Success)),
            "shown exactly when the viewer answers success");
     ExpectEqual("message for reply " + std::to_string(code), ReplyMessage(code, fileName, pagePath),
-                outcome.message);
+                outcome ? outcome->text : std::string());
 }
 
 }  // namespace

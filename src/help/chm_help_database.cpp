@@ -40,18 +40,15 @@ std::vector<HelpPage> CHMHelpDatabase::KeywordPages(const QString& keyword) {
     return {HelpPage{QString::fromStdString(ChmPageReference(filename_.toStdString(), *pagePath))}};
 }
 
-HelpResult CHMHelpDatabase::ShowPage(const HelpPage& page, HelpSystem& system) {
+std::optional<HelpMessage> CHMHelpDatabase::ShowPage(const HelpPage& page, HelpSystem& system) {
     if (!QFileInfo(filename_).isFile()) {
-        return HelpResult::Failure(
-            QString::fromUtf8(kTitleNoDatabase),
-            QString::fromStdString(HelpFileNotFoundMessage(filename_.toStdString())));
+        return HelpMessage{kTitleNoDatabase, HelpFileNotFoundMessage(filename_.toStdString())};
     }
     const QString contentType = QString::fromUtf8(kChmContentType);
     HelpViewer* viewer = system.ViewerFor(contentType);
     if (!viewer) {
-        return HelpResult::Failure(
-            QString::fromUtf8(kTitleNoViewer),
-            QString::fromStdString(NoViewerMessage(objectName().toStdString(), kChmContentType)));
+        return HelpMessage{kTitleNoViewer,
+                           NoViewerMessage(objectName().toStdString(), kChmContentType)};
     }
     return viewer->ShowPage(page);
 }

@@ -33,7 +33,7 @@ class CHMHelpDatabase : public QObject, public HelpDatabase {
     void SetAutoRegister(bool on);
 
     std::vector<HelpPage> KeywordPages(const QString& keyword) override;
-    HelpResult ShowPage(const HelpPage& page, HelpSystem& system) override;
+    std::optional<HelpMessage> ShowPage(const HelpPage& page, HelpSystem& system) override;
 
   private:
     QPointer<HelpSystem> system_;

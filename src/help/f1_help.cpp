@@ -43,12 +43,12 @@ void RequestHelp(const QWidget* control, HelpSystem& system, const HelpFailureHa
                 break;
         }
     } catch (const ViewerStartError& error) {
-        const QString message = QString::fromStdString(error.what());
         if (onFailure) {
-            onFailure(message);
+            onFailure(QString::fromStdString(error.what()));
         } else {
-            system.Presenter().Present(HelpMessage{QCoreApplication::applicationName(), message,
-                                                   QMessageBox::Critical, QMessageBox::Ok});
+            system.Presenter().Present(
+                HelpMessage{QCoreApplication::applicationName().toStdString(), error.what(),
+                            HelpMessage::Button::Ok});
         }
     }
 }

@@ -1,6 +1,7 @@
 // What passes between the program and the help viewer, in code that every
 // platform shares: the channel names, the request record, the reply codes with
-// the messages they lead to, and the waits of the connector.
+// the messages they lead to, the box a failed request shows, and the waits of
+// the connector.
 //
 // Nothing here touches Qt or the operating system; the channel that carries
 // the bytes (hidden windows on Windows, local sockets elsewhere) is behind
@@ -96,6 +97,19 @@ inline constexpr const char* kTitleNoViewer = "No viewer was found for this type
 inline constexpr const char* kTitleViewerError = "Help Viewer Error";
 
 inline constexpr const char* kChmContentType = "application/chm";
+
+// A box of the help system, as the user sees it; every one has the error
+// icon. A help request that could not show its page says why under one of the
+// titles above with a single "Cancel" button; a viewer that cannot be started
+// is told under the program's name with "OK" when the window has no error
+// handler of its own (f1_help.h). Each step of a request gives
+// std::optional<HelpMessage>: nothing when the page is shown.
+struct HelpMessage {
+    enum class Button { Cancel, Ok };
+    std::string title;
+    std::string text;
+    Button button = Button::Cancel;
+};
 
 std::string KeywordNotFoundMessage(std::string_view keyword);
 std::string ContextNotFoundMessage(int context);

@@ -1,17 +1,18 @@
 #include "help_system.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <algorithm>
 
-#include "help_protocol.h"
-
 namespace orvel::help {
 
 void MessageBoxPresenter::Present(const HelpMessage& message) {
-    QMessageBox box(message.icon, message.title, message.text, message.buttons,
-                    QApplication::activeWindow());
+    const QMessageBox::StandardButton button =
+        message.button == HelpMessage::Button::Ok ? QMessageBox::Ok : QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(message.title),
+                    QString::fromStdString(message.text), button, QApplication::activeWindow());
     box.exec();
 }
 
@@ -74,11 +75,10 @@ void HelpSystem::ShowHelpForContext(int context) {
     if (!Exists()) {
         return;
     }
-    Report(HelpResult::Failure(QString::fromUtf8(kTitleTopicNotFound),
-                               QString::fromStdString(ContextNotFoundMessage(context))));
+    Report(HelpMessage{kTitleTopicNotFound, ContextNotFoundMessage(context)});
 }
 
-HelpResult HelpSystem::LookUpKeyword(const QString& keyword) {
+std::optional<HelpMessage> HelpSystem::LookUpKeyword(const QString& keyword) {
     Prune(databases_);
     // A copy: showing a page lets events run, and a handler may register or
     // drop a database meanwhile.
@@ -92,16 +92,13 @@ HelpResult HelpSystem::LookUpKeyword(const QString& keyword) {
             return it->item->ShowPage(pages.front(), *this);
         }
     }
-    return HelpResult::Failure(
-        QString::fromUtf8(kTitleTopicNotFound),
-        QString::fromStdString(KeywordNotFoundMessage(keyword.toStdString())));
+    return HelpMessage{kTitleTopicNotFound, KeywordNotFoundMessage(keyword.toStdString())};
 }
 
-void HelpSystem::Report(const HelpResult& result) {
-    if (result.ok) {
-        return;
+void HelpSystem::Report(const std::optional<HelpMessage>& message) {
+    if (message) {
+        presenter_->Present(*message);
     }
-    presenter_->Present(HelpMessage{result.title, result.text});
 }
 
 }  // namespace orvel::help

@@ -7,28 +7,24 @@
 // F1 reaches it through InstallF1Help (f1_help.h). It never throws: failures
 // become one box with the error icon and a single "Cancel" button, except
 // that a viewer that cannot be started (ViewerStartError) goes to the caller,
-// which hands it to the application's error handler.
+// which hands it to the application's error handler. What each step gives
+// back is the message of the box, or nothing when the page is shown
+// (HelpMessage, help_protocol.h: the Qt-free connector gives the same).
 #pragma once
 
-#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "help_protocol.h"
 
 namespace orvel::help {
 
 class HelpSystem;
-
-// A failure of the help system as the user sees it.
-struct HelpMessage {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::Critical;
-    QMessageBox::StandardButtons buttons = QMessageBox::Cancel;
-};
 
 // Shows help messages; tests put in one that records them.
 class MessagePresenter {
@@ -37,23 +33,11 @@ class MessagePresenter {
     virtual void Present(const HelpMessage& message) = 0;
 };
 
-// The real one: a modal QMessageBox over the active window.
+// The real one: a modal QMessageBox with the error icon over the active
+// window.
 class MessageBoxPresenter : public MessagePresenter {
   public:
     void Present(const HelpMessage& message) override;
-};
-
-// Either nothing to say (the page is shown) or the message of the step that
-// failed.
-struct HelpResult {
-    bool ok = true;
-    QString title;
-    QString text;
-
-    static HelpResult Success() { return {}; }
-    static HelpResult Failure(const QString& title, const QString& text) {
-        return {false, title, text};
-    }
 };
 
 struct HelpPage {
@@ -64,7 +48,8 @@ class HelpViewer {
   public:
     virtual ~HelpViewer() = default;
     virtual bool SupportsContentType(const QString& contentType) const = 0;
-    virtual HelpResult ShowPage(const HelpPage& page) = 0;
+    // Nothing when the page is shown, else why not.
+    virtual std::optional<HelpMessage> ShowPage(const HelpPage& page) = 0;
 };
 
 class HelpDatabase {
@@ -73,7 +58,7 @@ class HelpDatabase {
     // The pages for keyword; empty when the keyword is not this database's.
     virtual std::vector<HelpPage> KeywordPages(const QString& keyword) = 0;
     // Shows one of its pages with a viewer of the help system.
-    virtual HelpResult ShowPage(const HelpPage& page, HelpSystem& system) = 0;
+    virtual std::optional<HelpMessage> ShowPage(const HelpPage& page, HelpSystem& system) = 0;
 };
 
 class HelpSystem : public QObject {
@@ -105,8 +90,8 @@ class HelpSystem : public QObject {
     MessagePresenter& Presenter() { return *presenter_; }
 
   private:
-    HelpResult LookUpKeyword(const QString& keyword);
-    void Report(const HelpResult& result);
+    std::optional<HelpMessage> LookUpKeyword(const QString& keyword);
+    void Report(const std::optional<HelpMessage>& message);
 
     template <class T>
     struct Entry {

@@ -8,22 +8,31 @@ namespace orvel::help {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+HelpMessage ViewerError(std::string text) {
+    return {kTitleViewerError, std::move(text)};
+}
+
+}  // namespace
+
 LHelpClient::LHelpClient(ClientEnvironment environment) : env_(std::move(environment)) {}
 
-ShowOutcome LHelpClient::ShowPage(std::string_view reference, std::string_view lhelpPath) {
+std::optional<HelpMessage> LHelpClient::ShowPage(std::string_view reference,
+                                                 std::string_view lhelpPath) {
     const PageReference parts = SplitPageReference(reference);
     std::error_code ec;
     const fs::path cwd = fs::current_path(ec);
     const std::string fileName = (cwd / fs::path(parts.filePath)).lexically_normal().string();
     if (!fs::is_regular_file(fileName, ec)) {
-        return {false, ChmFileNotFoundMessage(fileName)};
+        return ViewerError(ChmFileNotFoundMessage(fileName));
     }
     const std::string pagePath = PagePathParameter(parts.parameters);
     if (!FitsPathField(fileName)) {
-        return {false, FileNameTooLongMessage(fileName)};
+        return ViewerError(FileNameTooLongMessage(fileName));
     }
     if (!FitsPathField(pagePath)) {
-        return {false, PagePathTooLongMessage(pagePath)};
+        return ViewerError(PagePathTooLongMessage(pagePath));
     }
     const RequestRecord record = BuildRequestRecord(fileName, pagePath);
 
@@ -34,7 +43,7 @@ ShowOutcome LHelpClient::ShowPage(std::string_view reference, std::string_view l
         const std::string name = ChannelName(env_.programFileName, env_.processId);
         const ViewerLookup viewer = FindViewerProgram(lhelpPath, env_.viewerSearch());
         if (!viewer.found) {
-            return {false, ViewerProgramNotFoundMessage(viewer.path)};
+            return ViewerError(ViewerProgramNotFoundMessage(viewer.path));
         }
         channel_->SetUp(name);
         channelName_ = name;
@@ -62,9 +71,9 @@ ShowOutcome LHelpClient::ShowPage(std::string_view reference, std::string_view l
 
     const std::uint32_t code = AskViewer(record);
     if (code == static_cast<std::uint32_t>(ReplyCode::Success)) {
-        return {};
+        return std::nullopt;
     }
-    return {false, ReplyMessage(code, fileName, pagePath)};
+    return ViewerError(ReplyMessage(code, fileName, pagePath));
 }
 
 std::uint32_t LHelpClient::AskViewer(const RequestRecord& record) {

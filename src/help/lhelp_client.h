@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,11 +43,6 @@ struct ClientEnvironment {
     std::function<std::unique_ptr<HelpChannel>()> makeChannel;
 };
 
-struct ShowOutcome {
-    bool ok = true;
-    std::string message;  // for a failure; shown under kTitleViewerError
-};
-
 class LHelpClient {
   public:
     explicit LHelpClient(ClientEnvironment environment);
@@ -56,9 +52,10 @@ class LHelpClient {
     const std::string& ChannelNameInUse() const { return channelName_; }
 
     // Shows the page of reference ("chmfile://FILE?path=PAGE") in the viewer
-    // found for lhelpPath. Throws ViewerStartError when the viewer cannot be
+    // found for lhelpPath: nothing when it is shown, else the message, under
+    // kTitleViewerError. Throws ViewerStartError when the viewer cannot be
     // started.
-    ShowOutcome ShowPage(std::string_view reference, std::string_view lhelpPath);
+    std::optional<HelpMessage> ShowPage(std::string_view reference, std::string_view lhelpPath);
 
   private:
     std::uint32_t AskViewer(const RequestRecord& record);

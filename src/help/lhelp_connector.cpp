@@ -47,14 +47,8 @@ bool LHelpConnector::SupportsContentType(const QString& contentType) const {
     return contentType == QLatin1String(kChmContentType);
 }
 
-HelpResult LHelpConnector::ShowPage(const HelpPage& page) {
-    const ShowOutcome outcome =
-        client_.ShowPage(page.reference.toStdString(), lhelpPath_.toStdString());
-    if (outcome.ok) {
-        return HelpResult::Success();
-    }
-    return HelpResult::Failure(QString::fromUtf8(kTitleViewerError),
-                               QString::fromStdString(outcome.message));
+std::optional<HelpMessage> LHelpConnector::ShowPage(const HelpPage& page) {
+    return client_.ShowPage(page.reference.toStdString(), lhelpPath_.toStdString());
 }
 
 }  // namespace orvel::help

@@ -40,7 +40,7 @@ class LHelpConnector : public QObject, public HelpViewer {
 
     bool SupportsContentType(const QString& contentType) const override;
     // Throws ViewerStartError when the viewer exists but cannot be started.
-    HelpResult ShowPage(const HelpPage& page) override;
+    std::optional<HelpMessage> ShowPage(const HelpPage& page) override;
 
   private:
     QPointer<HelpSystem> system_;

@@ -25,6 +25,7 @@ using namespace orvel::help::testing;
 namespace {
 
 const QString kViewerTitle = QString::fromUtf8(kTitleViewerError);
+
 const QString kNoResponse = QStringLiteral("lhelp does not respond");
 
 // The record as the viewer must receive it, built by hand from its layout.
@@ -62,6 +63,7 @@ class ChannelTest : public QObject {
     void viewerThatNeverOpensItsEndpoint();
     void viewerThatNeverReplies();
     void lateReplyWithinTheWait();
+    void eventsKeepRunningWhileTheReplyIsAwaited();
     void replyAfterTheWaitIsNotTakenForTheNextRequest();
     void viewerThatEndedIsStartedAgain();
     void viewerThatOpensAfterTheStartWait();
@@ -87,7 +89,7 @@ void ChannelTest::viewerReceivesTheRecordByteForByte() {
     QFETCH(QByteArray, pagePath);
     Sandbox sandbox;
     TestWindow w;
-    w.ShortWaits();
+    w.TestWaits();
     InstallF1Help(w.window.get(), w.system);
     w.window->show();
     w.window->activateWindow();
@@ -95,7 +97,7 @@ void ChannelTest::viewerReceivesTheRecordByteForByte() {
     w.Control(control)->setFocus();
     QTest::keyClick(w.Control(control), Qt::Key_F1);
     QVERIFY2(w.presenter->shown.empty(),
-             w.presenter->shown.empty() ? "" : qPrintable(w.presenter->shown[0].text));
+             w.presenter->shown.empty() ? "" : qPrintable(Text(w.presenter->shown[0])));
     const auto requests = sandbox.Requests();
     QCOMPARE(requests.size(), size_t{1});
     QCOMPARE(requests[0], ExpectedRecord(QFile::encodeName(sandbox.HelpFilePath()), pagePath));
@@ -126,7 +128,7 @@ void ChannelTest::everyReplyCode() {
     Sandbox sandbox;
     sandbox.SetReply(reply);
     TestWindow w;
-    w.ShortWaits();
+    w.TestWaits();
     const auto shown = Ask(w, "orvel/main/tform_main.btn_save.html");
     if (text.isEmpty()) {
         QVERIFY(shown.empty());
@@ -136,15 +138,15 @@ void ChannelTest::everyReplyCode() {
         text = QStringLiteral("lhelp can not open the file \"%1\"").arg(sandbox.HelpFilePath());
     }
     QCOMPARE(shown.size(), size_t{1});
-    QCOMPARE(shown[0].title, kViewerTitle);
-    QCOMPARE(shown[0].text, text);
+    QCOMPARE(Title(shown[0]), kViewerTitle);
+    QCOMPARE(Text(shown[0]), text);
 }
 
 void ChannelTest::viewerThatNeverOpensItsEndpoint() {
     Sandbox sandbox;
     qputenv("ORVEL_TEST_VIEWER_OPEN", "never");
     TestWindow w;
-    w.ShortWaits(20, 5000);
+    w.TestWaits();
     bool eventRan = false;
     QTimer::singleShot(0, w.window.get(), [&] { eventRan = true; });
     QElapsedTimer clock;
@@ -154,9 +156,9 @@ void ChannelTest::viewerThatNeverOpensItsEndpoint() {
     // 41 checks 20 ms apart with no event handled; then the answer comes at
     // once instead of after the reply wait.
     QVERIFY(!eventRan);
-    QVERIFY2(elapsed >= 41 * 20 && elapsed < 4000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= 41 * 20 && elapsed < kLongWaitMs, qPrintable(QString::number(elapsed)));
     QCOMPARE(shown.size(), size_t{1});
-    QCOMPARE(shown[0].text, kNoResponse);
+    QCOMPARE(Text(shown[0]), kNoResponse);
     QCOMPARE(sandbox.ViewerStarts(), 1);
 }
 
@@ -164,7 +166,7 @@ void ChannelTest::viewerThatNeverReplies() {
     Sandbox sandbox;
     sandbox.SetReply("never");
     TestWindow w;
-    w.ShortWaits(20, 600);
+    w.TestWaits(20, 600);
     int ticks = 0;
     QTimer timer;
     connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
@@ -173,34 +175,59 @@ void ChannelTest::viewerThatNeverReplies() {
     clock.start();
     const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
     QVERIFY(clock.elapsed() >= 600);
-    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));  // the window kept handling events
+    // Events run after each slice of the wait, the last one included, so the
+    // timer is due at least then however slow the machine; that they keep
+    // running all along is eventsKeepRunningWhileTheReplyIsAwaited.
+    QVERIFY2(ticks >= 1, qPrintable(QString::number(ticks)));
     QCOMPARE(shown.size(), size_t{1});
-    QCOMPARE(shown[0].title, kViewerTitle);
-    QCOMPARE(shown[0].text, kNoResponse);
+    QCOMPARE(Title(shown[0]), kViewerTitle);
+    QCOMPARE(Text(shown[0]), kNoResponse);
 }
 
 void ChannelTest::lateReplyWithinTheWait() {
     Sandbox sandbox;
     sandbox.SetReply("3 300");
     TestWindow w;
-    w.ShortWaits(20, 2000);
+    w.TestWaits();
+    QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
+}
+
+// The window handles its events all through the wait for a reply. The reply
+// comes from the fifth tick of a timer of the window, so it comes only if
+// five ticks are handled during the wait; the answer shows it was, at any
+// speed of the machine.
+void ChannelTest::eventsKeepRunningWhileTheReplyIsAwaited() {
+    Sandbox sandbox;
+    sandbox.SetReply("never");
+    TestWindow w;
+    w.TestWaits();
     int ticks = 0;
     QTimer timer;
-    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
-    timer.start(30);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (++ticks == 5) {
+            const auto reply = EncodeReply(3);
+            QCOMPARE(
+                LocalSend(ReplyEndpoint(),
+                          QByteArray(reinterpret_cast<const char*>(reply.data()), reply.size())),
+                SendResult::Delivered);
+        }
+    });
+    timer.start(40);
     QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
-    QVERIFY(ticks >= 3);
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QCOMPARE(sandbox.Requests().size(), size_t{1});
 }
 
 void ChannelTest::replyAfterTheWaitIsNotTakenForTheNextRequest() {
     Sandbox sandbox;
-    sandbox.SetReply("5 700");
+    sandbox.SetReply("5 1500");
     TestWindow w;
-    w.ShortWaits(20, 300);
-    QCOMPARE(Ask(w, "orvel/main/tform_main.btn_open.html").at(0).text, kNoResponse);
-    QTest::qWait(700);  // the late 5 arrives meanwhile
+    w.TestWaits(20, 300);
+    QCOMPARE(Text(Ask(w, "orvel/main/tform_main.btn_open.html").at(0)), kNoResponse);
+    // The late 5 is at the reply endpoint before the next request goes out.
+    QVERIFY(sandbox.WaitForLog(QStringLiteral("reply 5"), kLongWaitMs));
     sandbox.SetReply("3");
-    w.ShortWaits(20, 2000);
+    w.TestWaits();
     QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
 }
 
@@ -208,11 +235,11 @@ void ChannelTest::viewerThatEndedIsStartedAgain() {
     Sandbox sandbox;
     qputenv("ORVEL_TEST_VIEWER_REQUESTS", "1");
     TestWindow w;
-    w.ShortWaits();
+    w.TestWaits();
     QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
-    QVERIFY(sandbox.WaitForLog(QStringLiteral("end"), 3000));
+    QVERIFY(sandbox.WaitForLog(QStringLiteral("end"), kLongWaitMs));
     const std::string channel = w.connector->Client().ChannelNameInUse();
-    QTRY_VERIFY_WITH_TIMEOUT(!LocalEndpointExists(LocalEndpointPath(channel)), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!LocalEndpointExists(LocalEndpointPath(channel)), kLongWaitMs);
     QVERIFY(Ask(w, "orvel/general instructions.html").empty());
     QCOMPARE(sandbox.ViewerStarts(), 2);
     QCOMPARE(sandbox.Requests().size(), size_t{2});
@@ -221,12 +248,14 @@ void ChannelTest::viewerThatEndedIsStartedAgain() {
 
 void ChannelTest::viewerThatOpensAfterTheStartWait() {
     Sandbox sandbox;
-    qputenv("ORVEL_TEST_VIEWER_OPEN", "1200");
+    // It opens only when told, after the start wait is over.
+    qputenv("ORVEL_TEST_VIEWER_OPEN", "asked");
     TestWindow w;
-    w.ShortWaits(20, 2000);
-    QCOMPARE(Ask(w, "orvel/main/tform_main.btn_open.html").at(0).text, kNoResponse);
+    w.TestWaits();
+    QCOMPARE(Text(Ask(w, "orvel/main/tform_main.btn_open.html").at(0)), kNoResponse);
+    sandbox.LetViewerOpen();
     const std::string channel = w.connector->Client().ChannelNameInUse();
-    QTRY_VERIFY_WITH_TIMEOUT(LocalEndpointExists(LocalEndpointPath(channel)), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(LocalEndpointExists(LocalEndpointPath(channel)), kLongWaitMs);
     // The viewer is running: it gets the next request and no second one starts.
     QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
     QCOMPARE(sandbox.ViewerStarts(), 1);
@@ -249,11 +278,11 @@ void ChannelTest::viewerOutsideTheSearchIsNotRun() {
                         plantIn + QStringLiteral("/lhelp")));
     sandbox.SetPath(path);
     TestWindow w;
-    w.ShortWaits();
+    w.TestWaits();
     const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
     QCOMPARE(shown.size(), size_t{1});
-    QCOMPARE(shown[0].title, kViewerTitle);
-    QCOMPARE(shown[0].text,
+    QCOMPARE(Title(shown[0]), kViewerTitle);
+    QCOMPARE(Text(shown[0]),
              QStringLiteral("The chm viewer program lhelp was not found at \"lhelp\""));
     QCOMPARE(sandbox.ViewerStarts(), 0);
 }
@@ -266,12 +295,13 @@ void ChannelTest::tooLongFileNameIsRefused() {
                               QStringLiteral("/") + QString(120, QLatin1Char('c')));
     QVERIFY(QFile::encodeName(sandbox.HelpFilePath()).size() > 512);
     TestWindow w;
-    w.ShortWaits();
+    w.TestWaits();
     const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
     QCOMPARE(shown.size(), size_t{1});
-    QCOMPARE(shown[0].title, kViewerTitle);
-    QCOMPARE(shown[0].text, QStringLiteral("The help file name \"%1\" is too long to send to lhelp")
-                                .arg(sandbox.HelpFilePath()));
+    QCOMPARE(Title(shown[0]), kViewerTitle);
+    QCOMPARE(Text(shown[0]),
+             QStringLiteral("The help file name \"%1\" is too long to send to lhelp")
+                 .arg(sandbox.HelpFilePath()));
     QCOMPARE(sandbox.ViewerStarts(), 0);
 }
 
@@ -279,7 +309,7 @@ void ChannelTest::endpointsHearOnlyThisUser() {
     Sandbox sandbox;
     sandbox.SetReply("never");
     TestWindow w;
-    w.ShortWaits(20, 1500);
+    w.TestWaits(20, 1500);
     // The endpoints are for their owner only.
     bool checked = false;
     QTimer::singleShot(100, w.window.get(), [&] {
@@ -324,7 +354,7 @@ void ChannelTest::endpointsHearOnlyThisUser() {
     const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
     QVERIFY(checked);
     QCOMPARE(shown.size(), size_t{1});
-    QCOMPARE(shown[0].text, kNoResponse);
+    QCOMPARE(Text(shown[0]), kNoResponse);
     if (other > 0) {
         int status = 0;
         ::waitpid(other, &status, 0);

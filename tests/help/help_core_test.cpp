@@ -314,7 +314,9 @@ TEST_F(StartDetachedTest, RunsInTheFolderGivenWithoutTheProgramsDescriptors) {
     fs::create_directories(root_ / "cwd");
     EXPECT_EQ(StartDetached(script.string(), {"--ipcname", "n"}, root_ / "cwd"), 0);
     ::close(leaked);
-    for (int i = 0; i < 200 && !fs::exists(out); ++i) {
+    // The child's time to run is the machine's; the limit only ends a hang.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(out) && std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::ifstream in(out);
@@ -382,6 +384,17 @@ struct ScriptedChannel : HelpChannel {
     bool open = false;
 };
 
+// The text of the box a failure gives, which is always under the viewer's
+// title with one Cancel button; empty when the page is shown.
+std::string ViewerSays(const std::optional<HelpMessage>& message) {
+    if (!message) {
+        return {};
+    }
+    EXPECT_EQ(message->title, kTitleViewerError);
+    EXPECT_EQ(message->button, HelpMessage::Button::Cancel);
+    return message->text;
+}
+
 class ClientTest : public ScratchFolder {
   protected:
     void SetUp() override {
@@ -424,9 +437,9 @@ class ClientTest : public ScratchFolder {
 TEST_F(ClientTest, StartsTheViewerAndSendsTheAbsoluteFileAndThePagePath) {
     script.checksUntilEndpoint = 3;
     LHelpClient client = MakeClient();
-    const ShowOutcome outcome = client.ShowPage(
+    const std::optional<HelpMessage> outcome = client.ShowPage(
         "chmfile://./DadUR/../DadUR/trial.ldp.chm?path=/general instructions.html", "lhelp");
-    EXPECT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_FALSE(outcome) << ViewerSays(outcome);
     const std::string file = (root_ / "work" / "DadUR" / "trial.ldp.chm").string();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], (root_ / "bin" / kViewerFile).string() +
@@ -442,9 +455,10 @@ TEST_F(ClientTest, StartsTheViewerAndSendsTheAbsoluteFileAndThePagePath) {
 TEST_F(ClientTest, LooksFortyOneTimesForAViewerThatNeverOpensWithoutRunningEvents) {
     script.checksUntilEndpoint = -1;
     LHelpClient client = MakeClient();
-    const ShowOutcome outcome = client.ShowPage("chmfile://DadUR/trial.ldp.chm?path=/p", "lhelp");
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, "lhelp does not respond");
+    const std::optional<HelpMessage> outcome =
+        client.ShowPage("chmfile://DadUR/trial.ldp.chm?path=/p", "lhelp");
+    EXPECT_TRUE(outcome);
+    EXPECT_EQ(ViewerSays(outcome), "lhelp does not respond");
     // One check before starting the viewer, then 41 while waiting for it.
     EXPECT_EQ(script.checks, 1 + 41);
     EXPECT_TRUE(script.sent.empty());
@@ -454,8 +468,8 @@ TEST_F(ClientTest, LooksFortyOneTimesForAViewerThatNeverOpensWithoutRunningEvent
 TEST_F(ClientTest, ARunningViewerIsReusedAndTheConnectionKept) {
     LHelpClient client = MakeClient();
     EXPECT_FALSE(client.Connected());
-    EXPECT_TRUE(client.ShowPage("chmfile://DadUR/trial.ldp.chm?path=/a", "lhelp").ok);
-    EXPECT_TRUE(client.ShowPage("chmfile://DadUR/trial.ldp.chm?path=/b", "lhelp").ok);
+    EXPECT_FALSE(client.ShowPage("chmfile://DadUR/trial.ldp.chm?path=/a", "lhelp"));
+    EXPECT_FALSE(client.ShowPage("chmfile://DadUR/trial.ldp.chm?path=/b", "lhelp"));
     EXPECT_TRUE(client.Connected());
     EXPECT_EQ(script.setUps, 1);
     EXPECT_EQ(script.sent.size(), 2u);
@@ -466,26 +480,28 @@ TEST_F(ClientTest, NoReplyInTimeIsNoAnswerAndEventsRunMeanwhile) {
     LHelpClient client = MakeClient();
     client.Timings().replyWait = std::chrono::milliseconds(30);
     client.Timings().replySlice = std::chrono::milliseconds(5);
-    const ShowOutcome outcome = client.ShowPage("chmfile://DadUR/trial.ldp.chm?path=/p", "lhelp");
-    EXPECT_EQ(outcome.message, "lhelp does not respond");
+    const std::optional<HelpMessage> outcome =
+        client.ShowPage("chmfile://DadUR/trial.ldp.chm?path=/p", "lhelp");
+    EXPECT_EQ(ViewerSays(outcome), "lhelp does not respond");
     EXPECT_GT(eventPasses, 0);
 }
 
 TEST_F(ClientTest, PathsThatDoNotFitTheirFieldAreRefusedBeforeTheViewerStarts) {
     LHelpClient client = MakeClient();
     const std::string longPage = "/" + std::string(600, 'p');
-    const ShowOutcome outcome =
+    const std::optional<HelpMessage> outcome =
         client.ShowPage("chmfile://DadUR/trial.ldp.chm?path=" + longPage, "lhelp");
-    EXPECT_EQ(outcome.message, "The help entry \"" + longPage + "\" is too long to send to lhelp");
+    EXPECT_EQ(ViewerSays(outcome),
+              "The help entry \"" + longPage + "\" is too long to send to lhelp");
     EXPECT_TRUE(started.empty());
     EXPECT_TRUE(script.sent.empty());
 }
 
 TEST_F(ClientTest, MissingFileAndMissingViewer) {
     LHelpClient client = MakeClient();
-    EXPECT_EQ(client.ShowPage("chmfile://DadUR/none.chm?path=/p", "lhelp").message,
+    EXPECT_EQ(ViewerSays(client.ShowPage("chmfile://DadUR/none.chm?path=/p", "lhelp")),
               "chm file \"" + (root_ / "work" / "DadUR" / "none.chm").string() + "\" not found");
-    EXPECT_EQ(client.ShowPage("chmfile://DadUR/trial.ldp.chm?path=/p", "other").message,
+    EXPECT_EQ(ViewerSays(client.ShowPage("chmfile://DadUR/trial.ldp.chm?path=/p", "other")),
               std::string("The chm viewer program lhelp was not found at \"") +
                   (kWindows ? "other.exe" : "other") + "\"");
     EXPECT_TRUE(started.empty());

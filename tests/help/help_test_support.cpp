@@ -82,7 +82,7 @@ QWidget* TestWindow::Control(const QString& name) const {
     return name == window->objectName() ? window.get() : window->findChild<QWidget*>(name);
 }
 
-void TestWindow::ShortWaits(int startPauseMs, int replyWaitMs) {
+void TestWindow::TestWaits(int startPauseMs, int replyWaitMs) {
     connector->Timings().startPause = std::chrono::milliseconds(startPauseMs);
     connector->Timings().replyWait = std::chrono::milliseconds(replyWaitMs);
 }
@@ -133,6 +133,11 @@ void Sandbox::SetReply(const QByteArray& reply) {
     QFile file(root_.filePath(QStringLiteral("viewer/reply")));
     file.open(QIODevice::WriteOnly);
     file.write(reply);
+}
+
+void Sandbox::LetViewerOpen() {
+    QFile file(root_.filePath(QStringLiteral("viewer/open")));
+    file.open(QIODevice::WriteOnly);
 }
 
 QStringList Sandbox::ViewerLog() const {

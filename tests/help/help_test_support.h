@@ -20,11 +20,23 @@
 
 namespace orvel::help::testing {
 
+// How long a test waits for what must happen: a loaded machine gets there
+// well within it, a hang does not. Nothing is timed against it.
+inline constexpr int kLongWaitMs = 20000;
+
 class RecordingPresenter : public MessagePresenter {
   public:
     void Present(const HelpMessage& message) override { shown.push_back(message); }
     std::vector<HelpMessage> shown;
 };
+
+// A recorded box's title and text as the box shows them.
+inline QString Title(const HelpMessage& box) {
+    return QString::fromStdString(box.title);
+}
+inline QString Text(const HelpMessage& box) {
+    return QString::fromStdString(box.text);
+}
 
 // The controls of the main window that matter to help, with the same names
 // and help settings, and the two components created in the same order.
@@ -33,8 +45,9 @@ struct TestWindow {
     ~TestWindow();
 
     QWidget* Control(const QString& name) const;
-    // Shortens the connector's waits.
-    void ShortWaits(int startPauseMs = 20, int replyWaitMs = 1000);
+    // The connector's waits for a test: a short start pause, and a reply
+    // wait that runs out only where the test wants it to.
+    void TestWaits(int startPauseMs = 20, int replyWaitMs = kLongWaitMs);
 
     std::unique_ptr<QWidget> window;
     RecordingPresenter* presenter = nullptr;  // null when a real one was given
@@ -56,6 +69,8 @@ class Sandbox {
     void UseViewerOnPath(bool on);
     void SetPath(const QByteArray& path);
     void SetReply(const QByteArray& reply);
+    // Lets a viewer started with ORVEL_TEST_VIEWER_OPEN=asked open its endpoint.
+    void LetViewerOpen();
 
     QStringList ViewerLog() const;
     int ViewerStarts() const;

@@ -4,12 +4,16 @@
 //
 // The test talks to it through the folder named by ORVEL_TEST_VIEWER_DIR:
 //   viewer.log     written: "start PID NAME", then "request ok|bad" per record
+//                  and "reply CODE" once each reply has been delivered
 //   requests.bin   written: each record received, after its 32-bit length
 //   reply          read at each request: "CODE", "CODE DELAY_MS" or "never"
 //                  (no file: 3, success)
+//   open           with ORVEL_TEST_VIEWER_OPEN=asked: when it appears the
+//                  viewer opens its endpoint
 //   quit           when it appears the viewer closes its endpoint and ends
 // and at start through the environment:
-//   ORVEL_TEST_VIEWER_OPEN      "never", or the delay in ms before opening
+//   ORVEL_TEST_VIEWER_OPEN      "never", "asked", or the delay in ms before
+//                               opening
 //   ORVEL_TEST_VIEWER_REQUESTS  end after answering this many requests
 // It ends by itself after 60 s at the latest.
 #include <QCoreApplication>
@@ -87,7 +91,13 @@ int main(int argc, char** argv) {
         Pause(static_cast<int>(lifetime.remainingTime()));
         return 0;
     }
-    if (!Pause(open.toInt())) {
+    if (open == "asked") {
+        while (!g_dir.exists(QStringLiteral("open"))) {
+            if (lifetime.hasExpired() || !Pause(20)) {
+                return 0;
+            }
+        }
+    } else if (!Pause(open.toInt())) {
         return 0;
     }
     LocalReceiver requests;
@@ -124,8 +134,10 @@ int main(int argc, char** argv) {
             break;
         }
         const auto encoded = EncodeReply(code);
-        LocalSend(replyPath,
-                  QByteArray(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
+        if (LocalSend(replyPath, QByteArray(reinterpret_cast<const char*>(encoded.data()),
+                                            encoded.size())) == SendResult::Delivered) {
+            Log("reply " + QByteArray::number(code));
+        }
         if (answersLeft > 0) {
             --answersLeft;
         }

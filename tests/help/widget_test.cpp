@@ -39,9 +39,9 @@ void PressF1(TestWindow& w, const QString& control) {
 // that records what it was asked to show.
 struct FakeViewer : QObject, HelpViewer {
     bool SupportsContentType(const QString& type) const override { return type == contentType; }
-    HelpResult ShowPage(const HelpPage& page) override {
+    std::optional<HelpMessage> ShowPage(const HelpPage& page) override {
         shown << page.reference;
-        return HelpResult::Success();
+        return std::nullopt;
     }
     QString contentType = QString::fromUtf8(kChmContentType);
     QStringList shown;
@@ -49,9 +49,9 @@ struct FakeViewer : QObject, HelpViewer {
 struct FakeDatabase : QObject, HelpDatabase {
     explicit FakeDatabase(QString ref) : reference(std::move(ref)) {}
     std::vector<HelpPage> KeywordPages(const QString&) override { return {HelpPage{reference}}; }
-    HelpResult ShowPage(const HelpPage& page, HelpSystem& system) override {
+    std::optional<HelpMessage> ShowPage(const HelpPage& page, HelpSystem& system) override {
         HelpViewer* viewer = system.ViewerFor(QString::fromUtf8(kChmContentType));
-        return viewer ? viewer->ShowPage(page) : HelpResult::Failure(QStringLiteral("none"), {});
+        return viewer ? viewer->ShowPage(page) : HelpMessage{"none", {}};
     }
     QString reference;
 };
@@ -69,6 +69,7 @@ class WidgetHelpTest : public QObject {
     void noViewerRegistered();
     void registrationOrder();
     void viewerThatCannotStartGoesToTheErrorHandler();
+    void realMessageBox_data();
     void realMessageBox();
 };
 
@@ -166,10 +167,9 @@ void WidgetHelpTest::f1ShowsWhyNoPageCameUp() {
     PressF1(w, control);
     QCOMPARE(w.presenter->shown.size(), size_t{1});
     const HelpMessage& box = w.presenter->shown.front();
-    QCOMPARE(box.title, title);
-    QCOMPARE(box.text, text);
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Cancel));
+    QCOMPARE(Title(box), title);
+    QCOMPARE(Text(box), text);
+    QVERIFY(box.button == HelpMessage::Button::Cancel);
     QCOMPARE(sandbox.ViewerStarts(), 0);
     // The connection comes with the first request that reaches the connector.
     QCOMPARE(w.connector->Client().Connected(), title == kViewerTitle);
@@ -193,9 +193,9 @@ void WidgetHelpTest::noViewerRegistered() {
     InstallF1Help(w.window.get(), w.system);
     PressF1(w, QStringLiteral("btn_Open"));
     QCOMPARE(w.presenter->shown.size(), size_t{1});
-    QCOMPARE(w.presenter->shown[0].title, QString::fromUtf8(kTitleNoViewer));
+    QCOMPARE(Title(w.presenter->shown[0]), QString::fromUtf8(kTitleNoViewer));
     QCOMPARE(
-        w.presenter->shown[0].text,
+        Text(w.presenter->shown[0]),
         QStringLiteral("Help Database \"CHMHelpDatabase1\" did not find a viewer for a help page "
                        "of type application/chm"));
 }
@@ -250,35 +250,73 @@ void WidgetHelpTest::viewerThatCannotStartGoesToTheErrorHandler() {
     QVERIFY(w.presenter->shown.empty());
 }
 
+void WidgetHelpTest::realMessageBox_data() {
+    QTest::addColumn<bool>("viewerStarts");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");  // the whole text, or for "..." its start
+    QTest::addColumn<QString>("button");
+    QTest::newRow("help failure") << true << kNoDatabaseTitle << kHelpFileMissing << "Cancel";
+    // Without an error handler of the window's own.
+    QTest::newRow("viewer that cannot start")
+        << false << QCoreApplication::applicationName() << "Failed to execute ..."
+        << "OK";
+}
+
+// Every box has the error icon and one button: Cancel for what the help
+// system says, OK for a viewer that cannot start.
 void WidgetHelpTest::realMessageBox() {
-    Sandbox sandbox(false);
+    QFETCH(bool, viewerStarts);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, button);
+    Sandbox sandbox(!viewerStarts);
+    QTemporaryDir bin;
+    if (!viewerStarts) {
+        // A program file that exists and may run but is no program.
+        QFile bad(bin.filePath(QStringLiteral("lhelp")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(
+            "\x7f"
+            "ELF no");
+        bad.close();
+        bad.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        sandbox.SetPath(QFile::encodeName(bin.path()));
+    }
     TestWindow w(std::make_unique<MessageBoxPresenter>());
     InstallF1Help(w.window.get(), w.system);
-    QString title, text;
+    QString shownTitle, shownText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QList<QAbstractButton*> buttons;
     QStringList buttonTexts;
     bool found = false;
-    QTimer::singleShot(50, w.window.get(), [&] {
+    // Looks until the box is up: showing the window lets events run first,
+    // for as long as the machine takes.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, w.window.get(), [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
             return;
         }
+        closer.stop();
         found = true;
-        title = box->windowTitle();
-        text = box->text();
+        shownTitle = box->windowTitle();
+        shownText = box->text();
         icon = box->icon();
         for (QAbstractButton* b : box->buttons()) {
             buttonTexts << b->text();
         }
-        box->button(QMessageBox::Cancel)->click();
+        box->buttons().front()->click();
     });
-    PressF1(w, QStringLiteral("btn_Open"));
+    closer.start(10);
+    PressF1(w, viewerStarts ? QStringLiteral("btn_Open") : QStringLiteral("btn_Save"));
     QVERIFY(found);
-    QCOMPARE(title, kNoDatabaseTitle);
-    QCOMPARE(text, kHelpFileMissing);
+    QCOMPARE(shownTitle, title);
+    if (text.endsWith(QStringLiteral("..."))) {
+        QVERIFY2(shownText.startsWith(text.chopped(3)), qPrintable(shownText));
+    } else {
+        QCOMPARE(shownText, text);
+    }
     QCOMPARE(icon, QMessageBox::Critical);
-    QCOMPARE(buttonTexts, QStringList{QStringLiteral("Cancel")});
+    QCOMPARE(buttonTexts, QStringList{button});
 }
 
 QTEST_MAIN(WidgetHelpTest)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,17 @@ using std::chrono::milliseconds;
 const std::string kNoResponse = "lhelp does not respond";
 const std::string kWrong = "Something is wrong with lhelp";
 const std::string kPage = "/main/tform_main.btn_save.html";
+
+// The text of the box a failure gives, which is always under the viewer's
+// title with one Cancel button; empty when the page is shown.
+std::string ViewerSays(const std::optional<HelpMessage>& message) {
+    if (!message) {
+        return {};
+    }
+    EXPECT_EQ(message->title, kTitleViewerError);
+    EXPECT_EQ(message->button, HelpMessage::Button::Cancel);
+    return message->text;
+}
 
 void SetEnvironment(const wchar_t* name, const std::wstring& value) {
     ::SetEnvironmentVariableW(name, value.empty() ? nullptr : value.c_str());
@@ -69,20 +81,33 @@ class CopyDataChannelTest : public ::testing::Test {
         environment.makeChannel = MakePlatformHelpChannel;
         client_ = std::make_unique<LHelpClient>(std::move(environment));
         client_->Timings().startPause = milliseconds(20);
-        client_->Timings().replyWait = milliseconds(2000);
+        // Long enough for any machine to answer; the tests where it runs
+        // out shorten it.
+        client_->Timings().replyWait = milliseconds(20000);
     }
 
     void TearDown() override {
         std::ofstream(root_ / "control" / "quit") << "";
         client_.reset();
-        // Each viewer looks for "quit" every 20 ms.
-        ::Sleep(300);
+        // Every viewer of this test has ended before the next test starts one
+        // on the same channel name: one still running would answer it.
+        for (const std::string& line : Log()) {
+            if (line.rfind("start ", 0) != 0) {
+                continue;
+            }
+            const auto id = static_cast<DWORD>(std::stoul(line.substr(6)));
+            if (HANDLE viewer = ::OpenProcess(SYNCHRONIZE, FALSE, id)) {
+                EXPECT_EQ(::WaitForSingleObject(viewer, 20000), WAIT_OBJECT_0)
+                    << "viewer " << id << " did not quit";
+                ::CloseHandle(viewer);
+            }
+        }
         fs::current_path(previous_);
         std::error_code ignored;
         fs::remove_all(root_, ignored);
     }
 
-    ShowOutcome Show(const std::string& page = kPage) {
+    std::optional<HelpMessage> Show(const std::string& page = kPage) {
         eventRuns_ = 0;
         return client_->ShowPage(ChmPageReference("./DadUR/trial.ldp.chm", page), "lhelp");
     }
@@ -100,16 +125,20 @@ class CopyDataChannelTest : public ::testing::Test {
         }
         return lines;
     }
-    // Waits up to 10 s for line to show up in the viewer's log.
+    // Waits for line to show up in the viewer's log; 20 s ends a hang, far
+    // above what a loaded machine takes.
     bool WaitForLog(const std::string& line) const {
-        for (int i = 0; i < 500; ++i) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (true) {
             const std::vector<std::string> log = Log();
             if (std::find(log.begin(), log.end(), line) != log.end()) {
                 return true;
             }
+            if (std::chrono::steady_clock::now() >= limit) {
+                return false;
+            }
             ::Sleep(20);
         }
-        return false;
     }
     int Starts() const {
         int starts = 0;
@@ -132,8 +161,8 @@ class CopyDataChannelTest : public ::testing::Test {
 };
 
 TEST_F(CopyDataChannelTest, ViewerReceivesTheRecordByteForByte) {
-    const ShowOutcome outcome = Show("/general instructions.html");
-    EXPECT_TRUE(outcome.ok) << outcome.message;
+    const std::optional<HelpMessage> outcome = Show("/general instructions.html");
+    EXPECT_FALSE(outcome) << ViewerSays(outcome);
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], ExpectedRecord(HelpFile(), "/general instructions.html"));
@@ -158,9 +187,9 @@ TEST_F(CopyDataChannelTest, EveryReplyCodeFromOneViewer) {
     };
     for (const auto& [reply, message] : cases) {
         SetReply(reply);
-        const ShowOutcome outcome = Show();
-        EXPECT_EQ(outcome.ok, message.empty()) << "reply " << reply;
-        EXPECT_EQ(outcome.message, message) << "reply " << reply;
+        const std::optional<HelpMessage> outcome = Show();
+        EXPECT_EQ(!outcome, message.empty()) << "reply " << reply;
+        EXPECT_EQ(ViewerSays(outcome), message) << "reply " << reply;
     }
     EXPECT_EQ(Starts(), 1) << "the running viewer is reused";
     EXPECT_EQ(Requests().size(), std::size(cases));
@@ -169,9 +198,9 @@ TEST_F(CopyDataChannelTest, EveryReplyCodeFromOneViewer) {
 TEST_F(CopyDataChannelTest, ViewerThatNeverOpensItsWindowIsNoAnswerAfterTheStartWait) {
     SetEnvironment(L"ORVEL_TEST_VIEWER_OPEN", L"never");
     const auto start = std::chrono::steady_clock::now();
-    const ShowOutcome outcome = Show();
+    const std::optional<HelpMessage> outcome = Show();
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(outcome.message, kNoResponse);
+    EXPECT_EQ(ViewerSays(outcome), kNoResponse);
     EXPECT_GE(waited, 41 * milliseconds(20)) << "looked 41 times";
     // The reply wait would let events run: none ran, so the answer came at
     // once after the start wait, which runs none.
@@ -181,30 +210,31 @@ TEST_F(CopyDataChannelTest, ViewerThatNeverOpensItsWindowIsNoAnswerAfterTheStart
 
 TEST_F(CopyDataChannelTest, ViewerThatNeverRepliesIsNoAnswerAfterTheReplyWait) {
     SetReply("never");
+    client_->Timings().replyWait = milliseconds(2000);
     const auto start = std::chrono::steady_clock::now();
-    const ShowOutcome outcome = Show();
+    const std::optional<HelpMessage> outcome = Show();
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(outcome.message, kNoResponse);
+    EXPECT_EQ(ViewerSays(outcome), kNoResponse);
     EXPECT_GE(waited, milliseconds(2000));
     EXPECT_GT(eventRuns_, 0) << "events run during the reply wait";
 }
 
 TEST_F(CopyDataChannelTest, AReplyAfterTheWaitIsNotTakenForTheNextRequest) {
     client_->Timings().replyWait = milliseconds(500);
-    SetReply("3 1200");
-    EXPECT_EQ(Show().message, kNoResponse);
+    SetReply("3 3000");
+    EXPECT_EQ(ViewerSays(Show()), kNoResponse);
     // The late success is on its way before the next request goes out.
     ASSERT_TRUE(WaitForLog("reply 3"));
     SetReply("5");
-    EXPECT_EQ(Show().message, "lhelp can not find the help entry \"" + kPage + "\"");
+    EXPECT_EQ(ViewerSays(Show()), "lhelp can not find the help entry \"" + kPage + "\"");
 }
 
 TEST_F(CopyDataChannelTest, ViewerThatEndedIsStartedAgain) {
     SetEnvironment(L"ORVEL_TEST_VIEWER_REQUESTS", L"1");
-    EXPECT_TRUE(Show().ok);
+    EXPECT_FALSE(Show());
     // The viewer ends after its one answer; wait until its window is gone.
     ASSERT_TRUE(WaitForLog("end"));
-    EXPECT_TRUE(Show().ok);
+    EXPECT_FALSE(Show());
     EXPECT_EQ(Starts(), 2);
     EXPECT_EQ(Requests().size(), 2u);
 }
