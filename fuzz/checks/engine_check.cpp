@@ -84,13 +84,16 @@ void CheckEngine(Input data) {
     {
         WordCollection perLine(collator);
         WordCollection whole(collator);
-        WordScanner scanner;
+        WordListBuilder lineBuilder(perLine);
         for (const std::string& line : lines) {
-            scanner.Scan(line, [&](std::string_view w) { perLine.CollectWord(w); });
+            lineBuilder.ScanLine(line);
         }
-        scanner.Scan(text, [&](std::string_view w) { whole.CollectWord(w); });
-        ExpectSameList("WordScanner line by line", expected, perLine);
-        ExpectSameList("WordScanner over the whole text", expected, whole);
+        std::string padded(text);
+        padded.append(PaddedWordScanner::Padding, '\0');
+        WordListBuilder wholeBuilder(whole);
+        wholeBuilder.ScanWhole(std::string_view(padded.data(), text.size()));
+        ExpectSameList("WordListBuilder line by line", expected, perLine);
+        ExpectSameList("WordListBuilder over the whole text", expected, whole);
     }
 
     // The builder reads up to the first zero byte, in pieces of any size,

@@ -623,10 +623,6 @@ void WordCollection::MergeAll(std::span<WordCollection* const> others, unsigned 
     }
 }
 
-std::size_t WordCollection::Distinct() const {
-    return upper_.Distinct() + lower_.Distinct();
-}
-
 const WordSet& WordCollection::UpperWordList() const {
     return upper_.Set(*collator_, threads_);
 }

@@ -128,9 +128,6 @@ class WordCollection {
     void CollectPart(std::size_t part, const PartedWords& words, std::uint32_t piece);
     void CountWords(const PartedWords& words) { rawWords_ += words.Words(); }
 
-    // How many distinct words the index holds, the waiting ones included.
-    std::size_t Distinct() const;
-
     const WordSet& UpperWordList() const;
     const WordSet& WordList() const;
     std::int64_t RawWords() const { return rawWords_; }
@@ -269,13 +266,6 @@ class WordCollection {
         // Merges part p of each of others into part p of this group.
         void MergePart(std::size_t p, std::span<Group* const> others);
         std::size_t Parts() const { return parts_.size(); }
-        std::size_t Distinct() const {
-            std::size_t n = 0;
-            for (const Index& part : parts_) {
-                n += part.Size();
-            }
-            return n;
-        }
         std::size_t Waiting() const {
             std::size_t n = 0;
             for (const Index& part : parts_) {

@@ -14,8 +14,8 @@
 #include "random_text.h"
 #include "reference_word_list.h"
 #include "word_collection.h"
-#include "word_extraction.h"
 #include "word_fingerprint.h"
+#include "word_list_builder.h"
 #include "word_set.h"
 
 namespace orvel {
@@ -178,9 +178,9 @@ TEST_P(Differential, EngineMatchesThePlainAlgorithm) {
         const testing::ReferenceCollection reference = testing::ReferenceRun(lines, *collator);
 
         WordCollection engine(*collator);
-        WordScanner scanner;
+        WordListBuilder builder(engine);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            scanner.Scan(lines[i], [&](std::string_view w) { engine.CollectWord(w); });
+            builder.ScanLine(lines[i]);
             if (seed % 3 == 0 && i % 50 == 7) {
                 (void)engine.ListText();  // reading part way must not change the end result
             }
@@ -310,9 +310,9 @@ TEST(Merge, PiecesInAnyOrderGiveTheWholeText) {
         const std::vector<std::string> lines = random.Lines(300);
         WordCollection whole(*collator);
         whole.SetCounting(true);
-        WordScanner scanner;
+        WordListBuilder wholeBuilder(whole);
         for (const std::string& line : lines) {
-            scanner.Scan(line, [&](std::string_view w) { whole.CollectWord(w); });
+            wholeBuilder.ScanLine(line);
         }
         // Cut the lines into pieces, some of them empty.
         const int pieces = std::uniform_int_distribution<int>(1, 9)(rng);
@@ -325,8 +325,9 @@ TEST(Merge, PiecesInAnyOrderGiveTheWholeText) {
             const std::size_t end =
                 p + 1 == pieces ? lines.size()
                                 : std::uniform_int_distribution<std::size_t>(at, lines.size())(rng);
+            WordListBuilder builder(parts.back());
             for (; at < end; ++at) {
-                scanner.Scan(lines[at], [&](std::string_view w) { parts.back().CollectWord(w); });
+                builder.ScanLine(lines[at]);
             }
         }
         std::shuffle(parts.begin(), parts.end(), rng);

@@ -25,7 +25,7 @@ Result LoadedWhole(const std::vector<std::string>& files, const Collator& collat
     WordCollection collection(collator);
     TokenList ThisLine;
     for (const std::string& file : files) {
-        ForEachLine(DecodeText(file), [&](std::string_view line) {
+        ForEachLine(DecodeUtf8(file), [&](std::string_view line) {
             ExtractLineWords(line, ThisLine,
                              [&](std::string_view w) { collection.CollectWord(w); });
         });
