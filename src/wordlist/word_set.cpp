@@ -135,7 +135,7 @@ void WordSet::MergeSorted(std::span<const KeyedWord> words, unsigned threads) {
     if (entries_.empty()) {
         // Nothing to merge with: the words are copied in as they stand,
         // threads only for work that outweighs starting them.
-        FillInParallel(words, words.size() >= 65536 ? std::max(threads, 1u) : 1);
+        FillInParallel(words, words.size() >= ParallelCopyWords ? std::max(threads, 1u) : 1);
         return;
     }
     const std::size_t oldCount = entries_.size();

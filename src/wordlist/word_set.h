@@ -54,6 +54,9 @@ class WordSet {
         std::uint32_t tag = NoTag;  // the caller's number for the word
     };
     static constexpr std::uint32_t NoTag = 0xFFFFFFFFu;
+    // From this many words on, copying words in bulk is shared out over
+    // threads: for fewer, starting the threads costs more than the copies.
+    static constexpr std::size_t ParallelCopyWords = 65536;
     // The caller's number for the word at position (NoTag for words added).
     std::uint32_t TagAt(std::int32_t position) const;
     // Merges words that are sorted by key, none equal to each other or to a

@@ -7,10 +7,12 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "byte_arena.h"
 #include "collator.h"
+#include "index_layout.h"
 #include "random_text.h"
 #include "reference_word_list.h"
 #include "word_collection.h"
@@ -230,15 +232,23 @@ TEST(Counts, EachListedWordWithHowOftenItWasMet) {
 }
 
 // Two words of one length that share their first eight (or sixteen) letters,
-// the bits of their hash that the index keeps in a slot and the low bits that
-// pick the slot look the same to the slot they both start from; only the
-// letters after those tell them apart. Found by search, so the pair collides
-// whatever the hash is.
+// the tag of their slot key and the slot a lookup starts from (in any table of
+// up to SlotsSearched slots) look the same to the index; only the letters
+// after those tell them apart. Found by search, so the pair collides whatever
+// the hash and the layout are.
+constexpr std::size_t SlotsSearched = 4096;
+
+struct PlaceHash {
+    std::size_t operator()(const std::pair<std::uint64_t, std::size_t>& place) const {
+        return std::hash<std::uint64_t>{}(place.first ^ place.second * 0x9E3779B97F4A7C15ull);
+    }
+};
+
 TEST(Counts, WordsThatLookAlikeToTheIndexStayApart) {
     const std::unique_ptr<Collator> collator = MakeCollator("en_US");
     for (const std::size_t shared : {8u, 16u}) {
         const std::string prefix = std::string("abcdefghijklmnop").substr(0, shared);
-        std::unordered_map<std::uint64_t, std::string> seen;
+        std::unordered_map<std::pair<std::uint64_t, std::size_t>, std::string, PlaceHash> seen;
         std::string first, second;
         for (std::uint32_t n = 0; second.empty(); ++n) {
             std::string word = prefix;
@@ -246,7 +256,10 @@ TEST(Counts, WordsThatLookAlikeToTheIndexStayApart) {
                 word += static_cast<char>('a' + rest % 26);
             }
             const std::uint64_t hash = FingerprintOf(word).hash;
-            const auto [it, fresh] = seen.emplace((hash >> 40) << 12 | (hash & 0xFFF), word);
+            const auto [it, fresh] =
+                seen.emplace(std::pair(index_layout::SlotTag(hash, word.size()),
+                                       index_layout::HomeSlot(hash, SlotsSearched)),
+                             word);
             if (!fresh) {
                 first = it->second;
                 second = word;
@@ -274,7 +287,7 @@ TEST(Counts, WordsEndingInZeroBytesStayApart) {
     const std::unique_ptr<Collator> collator = MakeCollator("en_US");
     const auto place = [](const std::string& word) {
         const std::uint64_t hash = FingerprintOf(word).hash;
-        return (hash >> 58) << 12 | (hash & 0xFFF);
+        return std::pair(index_layout::PartOf(hash), index_layout::HomeSlot(hash, SlotsSearched));
     };
     std::string word;
     for (std::uint32_t n = 0; word.empty(); ++n) {
@@ -287,6 +300,8 @@ TEST(Counts, WordsEndingInZeroBytesStayApart) {
         }
     }
     const std::string zero = word + '\0';
+    ASSERT_TRUE(index_layout::IsShort(word));  // the two tables, side by side
+    ASSERT_FALSE(index_layout::IsShort(zero));
     WordCollection collection(*collator);
     collection.SetCounting(true);
     for (const std::string& w : {word, zero, word}) {
