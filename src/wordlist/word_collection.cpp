@@ -1,21 +1,81 @@
 #include "word_collection.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "key_sort.h"
 #include "parallel_tasks.h"
 
 namespace orvel {
 
+namespace collection_detail {
+
+WordGroup::WordGroup(const Collator& collator, const std::shared_ptr<BlockPool>& pool)
+    : set_(collator) {
+    parts_.reserve(index_layout::PartsPerGroup);
+    for (std::size_t p = 0; p < index_layout::PartsPerGroup; ++p) {
+        parts_.emplace_back(pool);
+    }
+}
+
+std::size_t WordGroup::Size() const {
+    std::size_t n = 0;
+    for (const WordIndex& part : parts_) {
+        n += part.Size();
+    }
+    return n;
+}
+
+void WordGroup::MergePart(std::size_t p, std::span<WordGroup* const> others) {
+    for (WordGroup* other : others) {
+        parts_[p].Merge(std::move(other->parts_[p]));  // which leaves theirs empty
+    }
+}
+
+void WordGroup::FillSet(const Collator& collator, unsigned threads) {
+    // Threads only for work that outweighs starting them.
+    threads =
+        static_cast<unsigned>(std::clamp<std::size_t>(Size() / WordsPerSortThread, 1, threads));
+    // Keys part by part, each thread with a collator of its own.
+    std::vector<KeyedPart> keyed(parts_.size());
+    std::vector<std::unique_ptr<Collator>> collators(std::max(threads, 1u));
+    RunTasks(parts_.size(), threads, [&](std::size_t p, unsigned worker) {
+        if (worker != 0 && !collators[worker]) {
+            collators[worker] = collator.Clone();
+        }
+        const Collator& mine = worker == 0 ? collator : *collators[worker];
+        KeyedPart& part = keyed[p];
+        part.Reserve(parts_[p].Size());
+        parts_[p].ForEachWord([&](std::string_view spelling, std::size_t entry) {
+            part.Add(spelling, index_layout::WordTag(p, entry), mine);
+        });
+        part.Seal();
+    });
+    std::size_t total = 0;
+    for (const KeyedPart& part : keyed) {
+        total += part.Size();
+    }
+    if (total == 0) {
+        return;
+    }
+    const std::unique_ptr<SortItem[]> sorted = SortKeyedParts(keyed, total, threads);
+    std::vector<WordSet::KeyedWord> words(total);
+    const std::size_t slices = total >= WordSet::ParallelCopyWords ? threads : 1;
+    RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
+        for (std::size_t k = total * slice / slices; k < total * (slice + 1) / slices; ++k) {
+            words[k] = sorted[k].Keyed();
+        }
+    });
+    set_.MergeSorted(words, threads);
+}
+
+}  // namespace collection_detail
+
 WordCollection::WordCollection(const Collator& collator)
     : collator_(&collator),
       pool_(std::make_shared<BlockPool>()),
       upper_(collator, pool_),
-      lower_(collator, pool_),
-      threads_(std::max(1u, std::thread::hardware_concurrency())) {}
+      lower_(collator, pool_) {}
 
 void WordCollection::CollectPart(std::size_t part, const PartedWords& words, std::uint32_t piece) {
     Group& group = part < IndexParts ? upper_ : lower_;
@@ -46,68 +106,12 @@ void WordCollection::CollectPaddedWords(std::span<const std::string_view> words)
     WordIndex::CollectLetterWords(parts, words, piece_, counting_);
 }
 
-const WordSet& WordCollection::Group::Set(const Collator& collator, unsigned threads) {
-    // Threads only for work that outweighs starting them.
-    threads =
-        static_cast<unsigned>(std::clamp<std::size_t>(Waiting() / WordsPerSortThread, 1, threads));
-    // Keys part by part, each thread with a collator of its own.
-    std::vector<KeyedPart> keyed(parts_.size());
-    std::vector<std::unique_ptr<Collator>> collators(std::max(threads, 1u));
-    RunTasks(parts_.size(), threads, [&](std::size_t p, unsigned worker) {
-        if (worker != 0 && !collators[worker]) {
-            collators[worker] = collator.Clone();
-        }
-        const Collator& mine = worker == 0 ? collator : *collators[worker];
-        KeyedPart& part = keyed[p];
-        part.Reserve(parts_[p].Waiting());
-        parts_[p].HandOutWaiting([&](std::string_view spelling, std::size_t entry) {
-            part.Add(spelling, index_layout::WordTag(p, entry), mine);
-        });
-        part.Seal();
-    });
-    std::size_t total = 0;
-    for (const KeyedPart& part : keyed) {
-        total += part.Size();
-    }
-    if (total == 0) {
-        return set_;
-    }
-    const std::unique_ptr<SortItem[]> sorted = SortKeyedParts(keyed, total, threads);
-    std::vector<WordSet::KeyedWord> words(total);
-    const std::size_t slices = total >= WordSet::ParallelCopyWords ? threads : 1;
-    RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
-        for (std::size_t k = total * slice / slices; k < total * (slice + 1) / slices; ++k) {
-            words[k] = sorted[k].Keyed();
-        }
-    });
-    set_.MergeSorted(words, threads);
-    return set_;
-}
-
-bool WordCollection::Group::Read() const {
-    return set_.Count() > 0 ||
-           std::any_of(parts_.begin(), parts_.end(), [](const Index& i) { return i.HandedOut(); });
-}
-
-void WordCollection::Group::MergePart(std::size_t p, std::span<Group* const> others) {
-    for (Group* other : others) {
-        parts_[p].Merge(std::move(other->parts_[p]));  // which leaves theirs empty
-    }
-}
-
 void WordCollection::Merge(WordCollection&& other) {
     WordCollection* const others[] = {&other};
     MergeAll(others, 1);
 }
 
 void WordCollection::MergeAll(std::span<WordCollection* const> others, unsigned threads) {
-    bool read = upper_.Read() || lower_.Read();
-    for (const WordCollection* other : others) {
-        read = read || other->upper_.Read() || other->lower_.Read();
-    }
-    if (read) {
-        throw std::logic_error("collections merge only before they are read");
-    }
     std::vector<Group*> uppers, lowers;
     for (WordCollection* other : others) {
         uppers.push_back(&other->upper_);
@@ -126,38 +130,32 @@ void WordCollection::MergeAll(std::span<WordCollection* const> others, unsigned 
     });
 }
 
-const WordSet& WordCollection::UpperWordList() const {
-    return upper_.Set(*collator_, threads_);
-}
-const WordSet& WordCollection::WordList() const {
-    return lower_.Set(*collator_, threads_);
-}
-
-void WordCollection::ReadSets() const {
-    const std::size_t upper = upper_.Waiting();
-    const std::size_t lower = lower_.Waiting();
-    if (threads_ < 2 || upper == 0 || lower == 0) {
-        UpperWordList();
-        WordList();
-        return;
+FinishedWords WordCollection::Finish(unsigned threads) && {
+    threads = std::max(threads, 1u);
+    const std::size_t upper = upper_.Size();
+    const std::size_t lower = lower_.Size();
+    if (threads < 2 || upper == 0 || lower == 0) {
+        upper_.FillSet(*collator_, threads);
+        lower_.FillSet(*collator_, threads);
+    } else {
+        // The groups side by side, each with its share of the threads and a
+        // collator of its own.
+        const unsigned upperThreads = static_cast<unsigned>(
+            std::clamp<std::size_t>(threads * upper / (upper + lower), 1, threads - 1));
+        const std::unique_ptr<Collator> own = collator_->Clone();
+        RunTasks(2, 2, [&](std::size_t group, unsigned worker) {
+            const Collator& mine = worker == 0 ? *collator_ : *own;
+            if (group == 0) {
+                upper_.FillSet(mine, upperThreads);
+            } else {
+                lower_.FillSet(mine, threads - upperThreads);
+            }
+        });
     }
-    // The groups side by side, each with its share of the threads and a
-    // collator of its own.
-    const unsigned upperThreads = static_cast<unsigned>(
-        std::clamp<std::size_t>(threads_ * upper / (upper + lower), 1, threads_ - 1));
-    const std::unique_ptr<Collator> own = collator_->Clone();
-    RunTasks(2, 2, [&](std::size_t group, unsigned worker) {
-        const Collator& mine = worker == 0 ? *collator_ : *own;
-        if (group == 0) {
-            upper_.Set(mine, upperThreads);
-        } else {
-            lower_.Set(mine, threads_ - upperThreads);
-        }
-    });
+    return FinishedWords(std::move(upper_), std::move(lower_), rawWords_);
 }
 
-std::string WordCollection::ListText() const {
-    ReadSets();
+std::string FinishedWords::ListText() const {
     const WordSet& upper = UpperWordList();
     const WordSet& lower = WordList();
     std::string text;
@@ -167,11 +165,10 @@ std::string WordCollection::ListText() const {
     return text;
 }
 
-std::string WordCollection::CountedListText() const {
-    ReadSets();
+std::string FinishedWords::CountedListText() const {
     std::string text;
     for (const Group* group : {&upper_, &lower_}) {
-        const WordSet& set = group == &upper_ ? UpperWordList() : WordList();
+        const WordSet& set = group->Set();
         for (std::int32_t i = 0; i < set.Count(); ++i) {
             text += set.WordAt(i);
             text += '\t';

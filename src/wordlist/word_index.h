@@ -57,15 +57,13 @@ class WordIndex {
 
     std::int64_t CountOf(std::uint32_t entry) const { return entries_[entry].count; }
     std::size_t Size() const { return entries_.size(); }
-    // Calls add(spelling, entry) for each word not handed out before.
-    template <class Add>
-    void HandOutWaiting(Add&& add) {
-        for (; waitingFrom_ < entries_.size(); ++waitingFrom_) {
-            add(entries_[waitingFrom_].spelling(), waitingFrom_);
+    // Calls visit(spelling, entry) for each word, in the order first met.
+    template <class Visit>
+    void ForEachWord(Visit&& visit) const {
+        for (std::size_t e = 0; e < entries_.size(); ++e) {
+            visit(entries_[e].spelling(), e);
         }
     }
-    bool HandedOut() const { return waitingFrom_ > 0; }
-    std::size_t Waiting() const { return entries_.size() - waitingFrom_; }
 
   private:
     struct Slot {
@@ -123,8 +121,7 @@ class WordIndex {
     std::vector<std::uint64_t, PoolAllocator<std::uint64_t>> tails_;
     std::size_t mask_ = 0;                              // the number of slots less one
     std::vector<Entry, PoolAllocator<Entry>> entries_;  // every word, in the order first met
-    std::size_t waitingFrom_ = 0;  // entries from here on are not in the set yet
-    ByteArena storage_;            // lowered forms and spellings
+    ByteArena storage_;                                 // lowered forms and spellings
 };
 
 }  // namespace orvel

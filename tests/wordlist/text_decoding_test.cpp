@@ -147,7 +147,8 @@ TEST(DecodeUtf8, NeverChangesTheWords) {
                 ExtractLineWords(line, ThisLine,
                                  [&](std::string_view w) { collection.CollectWord(w); });
             });
-            return collection.ListText() + std::to_string(collection.RawWords());
+            const FinishedWords words = std::move(collection).Finish(1);
+            return words.ListText() + std::to_string(words.RawWords());
         };
         EXPECT_EQ(listOf(DecodeUtf8(file)), listOf(UntilZeroByte(file))) << "seed " << seed;
     }

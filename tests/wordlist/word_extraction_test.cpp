@@ -151,8 +151,10 @@ TEST_P(ExtractionTable, BuilderCollectsTheSameWords) {
     for (const std::string& w : GetParam().words) {
         expected.CollectWord(w);
     }
-    EXPECT_EQ(scanned.CountedListText(), expected.CountedListText());
-    EXPECT_EQ(scanned.RawWords(), static_cast<std::int64_t>(GetParam().words.size()));
+    const FinishedWords got = std::move(scanned).Finish(1);
+    const FinishedWords want = std::move(expected).Finish(1);
+    EXPECT_EQ(got.CountedListText(), want.CountedListText());
+    EXPECT_EQ(got.RawWords(), static_cast<std::int64_t>(GetParam().words.size()));
 }
 
 TEST_P(ExtractionTable, PaddedScannerFindsTheSameWords) {
