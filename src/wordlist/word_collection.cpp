@@ -66,7 +66,7 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads) {
             words[k] = sorted[k].Keyed();
         }
     });
-    set_.MergeSorted(words, threads);
+    set_.FillSorted(words, threads);
 }
 
 }  // namespace collection_detail
