@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "collator.h"
+#include "pane_text.h"
 #include "reference_word_list.h"
 #include "text_decoding.h"
 #include "text_file.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> lines;
         for (const std::string& name : names) {
             const std::string bytes = orvel::ReadWholeFile(name == "-" ? "/dev/stdin" : name);
-            for (std::string& line : orvel::SplitLines(orvel::DecodeText(bytes))) {
+            for (std::string& line : orvel::SplitLines(orvel::testing::DecodeText(bytes))) {
                 lines.push_back(std::move(line));
             }
         }

@@ -93,9 +93,13 @@ int main(int argc, char** argv) {
         words = window.lbl_OrvelWords1->text().toStdString();
         unique = window.lbl_KeyWords->text().toStdString();
 
-        // The pane by itself, given the text already decoded.
-        const QString text =
-            QString::fromStdString(orvel::DecodeText(orvel::ReadWholeFile(file.toStdString())));
+        // The pane by itself, given the text already decoded, every line
+        // break made CR LF.
+        QString text =
+            QString::fromStdString(orvel::DecodeUtf8(orvel::ReadWholeFile(file.toStdString())));
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QChar('\r'), QChar('\n'))
+            .replace(QChar('\n'), QStringLiteral("\r\n"));
         TextPane pane;
         pane.resize(window.memo_bible->size());
         pane.show();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fuzz_checks.h"
+#include "pane_text.h"
 #include "text_decoding.h"
 
 namespace orvel::fuzz {
@@ -131,10 +132,10 @@ void CheckDecoder(Input data) {
         Expect(k == in.size(), "every ASCII byte before the zero byte stays: " + Escaped(bytes));
     }
 
-    const std::string text = DecodeText(bytes);
-    ExpectEqual("DecodeText is DecodeUtf8 then NormaliseLineBreaks", NormaliseLineBreaks(decoded),
-                text);
-    ExpectEqual("decoding a decoded text changes nothing", text, DecodeText(text));
+    const std::string text = testing::DecodeText(bytes);
+    ExpectEqual("DecodeText is DecodeUtf8 then NormaliseLineBreaks",
+                testing::NormaliseLineBreaks(decoded), text);
+    ExpectEqual("decoding a decoded text changes nothing", text, testing::DecodeText(text));
 
     // Every line break is CR LF; the lines joined by CR LF give the text back.
     std::int64_t pairs = 0;

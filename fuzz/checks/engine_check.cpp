@@ -40,7 +40,7 @@ std::vector<std::string> SplitAt(std::string_view text, std::string_view breaks)
 }
 
 void ExpectSameList(std::string_view path, const testing::ReferenceCollection& expected,
-                    const WordCollection& actual) {
+                    const FinishedWords& actual) {
     ExpectEqual(std::string(path) + ": list text", expected.ListText(), actual.ListText());
     ExpectEqual(std::string(path) + ": word count", std::to_string(expected.RawWords()),
                 std::to_string(actual.RawWords()));
@@ -75,7 +75,8 @@ void CheckEngine(Input data) {
             ExtractLineWords(line, ThisLine,
                              [&](std::string_view w) { collection.CollectWord(w); });
         }
-        ExpectSameList("ExtractLineWords into WordCollection", expected, collection);
+        ExpectSameList("ExtractLineWords into WordCollection", expected,
+                       std::move(collection).Finish(1));
     }
 
     // The scanners take runs of lines that end at CR or LF.
@@ -84,13 +85,16 @@ void CheckEngine(Input data) {
     {
         WordCollection perLine(collator);
         WordCollection whole(collator);
-        WordScanner scanner;
+        WordListBuilder lineBuilder(perLine);
         for (const std::string& line : lines) {
-            scanner.Scan(line, [&](std::string_view w) { perLine.CollectWord(w); });
+            lineBuilder.ScanLine(line);
         }
-        scanner.Scan(text, [&](std::string_view w) { whole.CollectWord(w); });
-        ExpectSameList("WordScanner line by line", expected, perLine);
-        ExpectSameList("WordScanner over the whole text", expected, whole);
+        std::string padded(text);
+        padded.append(PaddedWordScanner::Padding, '\0');
+        WordListBuilder wholeBuilder(whole);
+        wholeBuilder.ScanWhole(std::string_view(padded.data(), text.size()));
+        ExpectSameList("WordListBuilder line by line", expected, std::move(perLine).Finish(1));
+        ExpectSameList("WordListBuilder over the whole text", expected, std::move(whole).Finish(1));
     }
 
     // The builder reads up to the first zero byte, in pieces of any size,
@@ -116,8 +120,8 @@ void CheckEngine(Input data) {
         }
         feeder.EndInput();
         reader.EndInput();
-        ExpectSameList("WordListBuilder fed in pieces", expectedBuilt, fed);
-        ExpectSameList("WordListBuilder read in pieces", expectedBuilt, read);
+        ExpectSameList("WordListBuilder fed in pieces", expectedBuilt, std::move(fed).Finish(1));
+        ExpectSameList("WordListBuilder read in pieces", expectedBuilt, std::move(read).Finish(1));
 
         // The same input on several cores, with blocks so small that lines
         // are cut across pieces, spread over workers, merged, and some lines

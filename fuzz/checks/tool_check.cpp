@@ -117,7 +117,7 @@ void CheckToolInput(Input data) {
 
     static const std::unique_ptr<Collator> collator = MakeUserCollator();
     const testing::ReferenceCollection reference =
-        testing::ReferenceRun(SplitLines(DecodeText(bytes)), *collator);
+        testing::ReferenceRun(SplitLines(DecodeUtf8(bytes)), *collator);
     const std::string expected = reference.ListText();
 
     // Pieces that end at a line break: each input of the tool ends at its own

@@ -29,9 +29,9 @@ namespace {
 constexpr std::size_t ReadSize = 256 * 1024;
 
 // Every input, one after the other, on this thread.
-WordCollection CollectHere(const Collator& collator, const Options& options,
-                           const std::vector<std::string>& inputs, int stdinFd,
-                           ProgressLine* progress) {
+FinishedWords CollectHere(const Collator& collator, const Options& options,
+                          const std::vector<std::string>& inputs, int stdinFd,
+                          ProgressLine* progress) {
     WordCollection collection(collator);
     collection.SetCounting(options.counts);
     WordListBuilder builder(collection);
@@ -50,7 +50,7 @@ WordCollection CollectHere(const Collator& collator, const Options& options,
         }
         builder.EndInput();
     }
-    return collection;
+    return std::move(collection).Finish(1);
 }
 
 // The total size of the inputs, 0 when one of them is a pipe or not a
@@ -71,9 +71,9 @@ std::uintmax_t TotalSize(const std::vector<std::string>& inputs) {
 // Every input, cut into pieces that are collected on several cores.
 // Blocks small enough that a small input still keeps every core busy, large
 // enough that each costs little; the default when the size is not known.
-WordCollection CollectOnCores(const Collator& collator, const Options& options, unsigned jobs,
-                              const std::vector<std::string>& inputs, int stdinFd,
-                              std::uintmax_t total, ProgressLine* progress) {
+FinishedWords CollectOnCores(const Collator& collator, const Options& options, unsigned jobs,
+                             const std::vector<std::string>& inputs, int stdinFd,
+                             std::uintmax_t total, ProgressLine* progress) {
     const std::size_t blockSize = total == 0 ? ParallelCollector::DefaultBlockSize
                                              : static_cast<std::size_t>(std::clamp<std::uintmax_t>(
                                                    total / (std::uintmax_t{jobs} * 4), 64 * 1024,
@@ -139,10 +139,10 @@ int Run(const std::vector<std::string>& arguments, int inputFd, int outputFd, st
                                  terminal.write);
             }
             ProgressLine* const line = progress ? &*progress : nullptr;
-            WordCollection collection =
+            // The sorting at the end keeps to the jobs asked for.
+            const FinishedWords collection =
                 jobs == 1 ? CollectHere(*collator, options, inputs, inputFd, line)
                           : CollectOnCores(*collator, options, jobs, inputs, inputFd, total, line);
-            collection.SetThreads(jobs);  // the sorting at the end keeps to the jobs asked for
             list = options.counts ? collection.CountedListText() : collection.ListText();
             rawWords = collection.RawWords();
             unique =

@@ -168,7 +168,7 @@ void RunCollector::StartOwn(std::int32_t first) {
     ownBuilder_ = std::make_unique<WordListBuilder>(*own_);
 }
 
-WordCollection RunCollector::Finish() {
+FinishedWords RunCollector::Finish() {
     if (!fromPane_) {
         ReachPause(bound_);
         StopWorkers();
@@ -184,7 +184,8 @@ WordCollection RunCollector::Finish() {
     // Into the first: the earliest piece's spelling stays whatever the order.
     WordCollection* const first = parts.front();
     first->MergeAll(std::span<WordCollection* const>(parts).subspan(1), threads_);
-    return std::move(*first);
+    // Nothing else runs while the words are sorted: every core may.
+    return std::move(*first).Finish(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace orvel

@@ -68,7 +68,7 @@ class RunCollector {
     void ReadFromPaneAfter(std::int32_t line);
 
     // After the last line: the words of the whole run.
-    WordCollection Finish();
+    FinishedWords Finish();
 
   private:
     struct Piece {

@@ -245,7 +245,7 @@ void Tform_main::btn_ProcessClick(QObject*) {
                 }
             }
         }
-        const orvel::WordCollection collection = words.Finish();
+        const orvel::FinishedWords collection = words.Finish();
         memo_Save_wordlist->SetText(collection.ListText());
         lbl_OrvelWords1->SetCaption(QString::number(collection.RawWords()));
     });

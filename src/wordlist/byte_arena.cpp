@@ -35,7 +35,6 @@ char* ByteArena::Allocate(std::size_t size) {
         cursor_ = NewChunk(chunk);
         left_ = chunk;
     }
-    held_ += size;
     char* at = cursor_;
     cursor_ += size;
     left_ -= size;
@@ -47,9 +46,7 @@ const char* ByteArena::Store(std::string_view first, std::string_view second, st
 }
 
 char* ByteArena::Reserve(std::size_t size) {
-    char* const chunk = NewChunk(size);
-    held_ += size;
-    return chunk;
+    return NewChunk(size);
 }
 
 char* ByteArena::NewChunk(std::size_t size) {

@@ -25,7 +25,6 @@ class ByteArena {
     char* Allocate(std::size_t size);
     // The same in a block of its own, for a large size.
     char* Reserve(std::size_t size);
-    std::size_t BytesHeld() const { return held_; }
 
   private:
     static constexpr std::size_t ChunkSize = 64 * 1024;
@@ -41,7 +40,6 @@ class ByteArena {
     std::vector<Chunk> chunks_;
     char* cursor_ = nullptr;
     std::size_t left_ = 0;
-    std::size_t held_ = 0;
 };
 
 }  // namespace orvel

@@ -1,6 +1,6 @@
 // PaddedWordScanner: the words of text that comes in pieces, found 64 bytes
-// at a time. The same words as WordScanner (and so as ExtractLineWords)
-// for text in buffers with Padding readable bytes after their end; the
+// at a time. The same words as ExtractLineWords (word_extraction.h), for
+// text in buffers with Padding readable bytes after their end; the
 // builder's buffers are made so. Words that are a whole token of letters, or
 // the letters of a token that stand together (a word and its punctuation), are
 // handed on as views into the text itself, so most words are never copied;

@@ -336,7 +336,7 @@ void ParallelCollector::ReadInput(const Reader& read) {
     }
 }
 
-WordCollection ParallelCollector::Finish() {
+FinishedWords ParallelCollector::Finish() {
     PostRound();
     {
         std::unique_lock lock(mutex_);
@@ -352,7 +352,7 @@ WordCollection ParallelCollector::Finish() {
         others.push_back(own_.get());  // the long lines, each in its place
     }
     main_.MergeAll(others, jobs_);
-    return std::move(main_);
+    return std::move(main_).Finish(jobs_);
 }
 
 }  // namespace orvel

@@ -64,7 +64,7 @@ class ParallelCollector {
 
     // Waits for every piece and merges: the collection of all inputs read.
     // Rethrows a failure of any worker.
-    WordCollection Finish();
+    FinishedWords Finish();
 
   private:
     struct Block {

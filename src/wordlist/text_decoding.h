@@ -26,12 +26,6 @@ std::string_view UntilZeroByte(std::string_view bytes);
 // Valid UTF-8 from the bytes by the rules above; line breaks are kept as met.
 std::string DecodeUtf8(std::string_view bytes);
 
-// Every CR LF, lone LF and lone CR becomes one CR LF.
-std::string NormaliseLineBreaks(std::string_view text);
-
-// DecodeUtf8 and then NormaliseLineBreaks: the text as a pane holds it.
-std::string DecodeText(std::string_view bytes);
-
 // Calls sink(line) for each line of text, without its line break.
 template <class Sink>
 void ForEachLine(std::string_view text, Sink&& sink) {

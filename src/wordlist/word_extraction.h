@@ -12,7 +12,6 @@
 // the caller as a view into a buffer that the caller owns and reuses.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +23,6 @@ inline constexpr unsigned char ASCIIUPPEREND = 90;    // 'Z'
 inline constexpr unsigned char ASCIILOWERSTART = 97;  // 'a'
 inline constexpr unsigned char ASCIILOWEREND = 122;   // 'z'
 inline constexpr unsigned char QuoteByte = 0x22;
-inline constexpr unsigned char SeparatorByte = 0x20;
 
 constexpr bool IsBlank(unsigned char b) {
     return b <= 0x20;
@@ -38,7 +36,6 @@ constexpr bool IsLetter(unsigned char b) {
 // all stay; only a quoted token can be empty.
 struct TokenList {
     std::vector<std::string> tokens;
-    unsigned char separator = SeparatorByte;
     unsigned char quote = QuoteByte;
 };
 
@@ -72,12 +69,9 @@ void ExtractLineWords(std::string_view line, TokenList& ThisLine, Sink&& sink) {
     }
 }
 
-// The same words as ExtractLineWords, found in one pass without building
-// tokens. This is the hot path of every run; the token form above stays the
-// reference it is tested against. Scan takes one line or a run of whole lines
-// (CR and LF end a line): a quoted token never reaches past its line's end, so
-// a buffer of lines gives the words of each of its lines in turn.
-// 1 for a letter byte, 0 for any other: the scanner's branch-free filter.
+// 1 for a letter byte, 0 for any other: the scanner's branch-free filter
+// (padded_word_scanner.h, which finds the same words as ExtractLineWords in
+// one pass without building tokens: the hot path of every run).
 struct LetterTable {
     unsigned char is[256] = {};
     constexpr LetterTable() {
@@ -88,66 +82,5 @@ struct LetterTable {
     constexpr unsigned char operator[](unsigned char b) const { return is[b]; }
 };
 inline constexpr LetterTable kLetter{};
-
-class WordScanner {
-  public:
-    template <class Sink>
-    void Scan(std::string_view text, Sink&& sink) {
-        // A word is never longer than the text it comes from, so a buffer of
-        // that size takes every word without a check per byte. Its pages are
-        // touched only as far as words reach.
-        if (capacity_ < text.size()) {
-            capacity_ = text.size();
-            word_ = std::make_unique_for_overwrite<char[]>(capacity_);
-        }
-        char* const word = word_.get();
-        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-        const auto* const end = p + text.size();
-        while (true) {
-            while (p != end && IsBlank(*p)) {
-                ++p;
-            }
-            if (p == end) {
-                return;
-            }
-            char* w = word;
-            if (*p == QuoteByte) {
-                // Quoted token: runs to a quote not directly followed by another.
-                ++p;
-                while (p != end) {
-                    const unsigned char b = *p;
-                    if (b == QuoteByte) {
-                        if (p + 1 != end && p[1] == QuoteByte) {
-                            p += 2;  // an escaped quote, no letter
-                            continue;
-                        }
-                        ++p;  // the closing quote belongs to no token
-                        break;
-                    }
-                    if (b == '\n' || b == '\r') {
-                        break;  // the line ends inside the quote: the token ends too
-                    }
-                    *w = static_cast<char>(b);
-                    w += kLetter[b];
-                    ++p;
-                }
-            } else {
-                // Plain token: the run of non-blank bytes; quotes are ordinary here.
-                do {
-                    *w = static_cast<char>(*p);
-                    w += kLetter[*p];
-                    ++p;
-                } while (p != end && !IsBlank(*p));
-            }
-            if (w != word) {
-                sink(std::string_view(word, static_cast<std::size_t>(w - word)));
-            }
-        }
-    }
-
-  private:
-    std::unique_ptr<char[]> word_;  // reused across tokens and lines: no allocation per word
-    std::size_t capacity_ = 0;
-};
 
 }  // namespace orvel

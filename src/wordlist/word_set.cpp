@@ -128,33 +128,16 @@ void WordSet::FillInParallel(std::span<const KeyedWord> words, unsigned threads)
     });
 }
 
-void WordSet::MergeSorted(std::span<const KeyedWord> words, unsigned threads) {
+void WordSet::FillSorted(std::span<const KeyedWord> words, unsigned threads) {
     if (words.empty()) {
         return;
     }
-    if (entries_.empty()) {
-        // Nothing to merge with: the words are copied in as they stand,
-        // threads only for work that outweighs starting them.
-        FillInParallel(words, words.size() >= 65536 ? std::max(threads, 1u) : 1);
-        return;
+    if (!entries_.empty()) {
+        throw std::logic_error("only an empty word set is filled in bulk");
     }
-    const std::size_t oldCount = entries_.size();
-    ReserveFor(oldCount + words.size());
-    entries_.resize(oldCount + words.size());
-    // Merge from the back so that every entry moves once.
-    std::size_t held = oldCount;
-    std::size_t incoming = words.size();
-    std::size_t out = entries_.size();
-    while (incoming > 0) {
-        const KeyedWord& next = words[incoming - 1];
-        if (held > 0 && CompareSortKeys(entries_[held - 1].key(), next.key) > 0) {
-            entries_[--out] = entries_[--held];
-        } else {
-            entries_[--out] = Store(next.word, next.key);
-            entries_[out].tag = next.tag;
-            --incoming;
-        }
-    }
+    // The words are copied in as they stand, threads only for work that
+    // outweighs starting them.
+    FillInParallel(words, words.size() >= ParallelCopyWords ? std::max(threads, 1u) : 1);
 }
 
 std::string_view WordSet::WordAt(std::int32_t position) const {

@@ -54,12 +54,15 @@ class WordSet {
         std::uint32_t tag = NoTag;  // the caller's number for the word
     };
     static constexpr std::uint32_t NoTag = 0xFFFFFFFFu;
+    // From this many words on, copying words in bulk is shared out over
+    // threads: for fewer, starting the threads costs more than the copies.
+    static constexpr std::size_t ParallelCopyWords = 65536;
     // The caller's number for the word at position (NoTag for words added).
     std::uint32_t TagAt(std::int32_t position) const;
-    // Merges words that are sorted by key, none equal to each other or to a
-    // held word, into the set in one pass. Same result as adding them one by one.
-    // Many words going into an empty set are copied on up to threads threads.
-    void MergeSorted(std::span<const KeyedWord> words, unsigned threads = 1);
+    // Fills the set, which must be empty, with words that are sorted by key,
+    // none equal to another: the same set as adding them one by one. Many
+    // words are copied on up to threads threads.
+    void FillSorted(std::span<const KeyedWord> words, unsigned threads = 1);
 
   private:
     struct Entry {

@@ -232,7 +232,7 @@ TEST_F(Cli, MatchesThePlainAlgorithmOnRandomFiles) {
         }
         Write(Path("in.txt"), file);
         const testing::ReferenceCollection reference =
-            testing::ReferenceRun(SplitLines(DecodeText(file)), *collator);
+            testing::ReferenceRun(SplitLines(DecodeUtf8(file)), *collator);
         const Outcome r = Run({"--summary", Path("in.txt")}, kNoInput, "en_US.UTF-8");
         ASSERT_EQ(r.status, 0);
         ASSERT_EQ(r.out, reference.ListText()) << "seed " << seed;

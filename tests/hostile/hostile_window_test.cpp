@@ -20,6 +20,7 @@
 #include "auto_size_label.h"
 #include "collator.h"
 #include "hostile_files.h"
+#include "pane_text.h"
 #include "reference_word_list.h"
 #include "text_decoding.h"
 #include "text_pane.h"
@@ -113,7 +114,7 @@ void HostileWindowTest::openProcessSave() {
 
     // Open loads the file as decoded text; where no line wrapped, the rows are
     // its lines and the list is the one the tool gives.
-    const std::string text = orvel::DecodeText(Read(file.path));
+    const std::string text = orvel::testing::DecodeText(Read(file.path));
     QVERIFY2(f.memo_bible->WholeText() == text, "the pane holds the decoded file");
     if (orvel::LineCount(text) == count) {
         QVERIFY2(list == file.expectedList, "an unwrapped text gives the tool's list");

@@ -52,7 +52,8 @@ Outcome OneLineAtATime(Pane pane, const Collator& collator) {
             pane.changes[count](pane);
         }
     }
-    return {words.ListText(), words.RawWords()};
+    const FinishedWords finished = std::move(words).Finish(1);
+    return {finished.ListText(), finished.RawWords()};
 }
 
 // The loop of Process over a RunCollector, as the window runs it.
@@ -74,7 +75,7 @@ Outcome Collected(Pane pane, const Collator& collator, unsigned threads,
             }
         }
     }
-    WordCollection words = run.Finish();
+    const FinishedWords words = run.Finish();
     return {words.ListText(), words.RawWords()};
 }
 
@@ -193,7 +194,7 @@ TEST_F(RunCollectorTest, WithoutLinesEveryLineComesFromThePane) {
         run.ScanLine(pane.lines->Line(count));
         run.ReachPause(count);
     }
-    WordCollection words = run.Finish();
+    const FinishedWords words = run.Finish();
     EXPECT_EQ((Outcome{words.ListText(), words.RawWords()}), OneLineAtATime(pane, *collator_));
 }
 

@@ -33,7 +33,8 @@ Outcome OneBuilder(const std::vector<std::string>& inputs, const Collator& colla
         builder.Feed(input);
         builder.EndInput();
     }
-    return {collection.CountedListText(), collection.RawWords()};
+    const FinishedWords words = std::move(collection).Finish(1);
+    return {words.CountedListText(), words.RawWords()};
 }
 
 // Reads an input in reads of random sizes, as a pipe would deliver it.
@@ -51,7 +52,7 @@ Outcome Parallel(const std::vector<std::string>& inputs, const Collator& collato
             return n;
         });
     }
-    WordCollection merged = collector.Finish();
+    const FinishedWords merged = collector.Finish();
     return {merged.CountedListText(), merged.RawWords()};
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pane_text.h"
 #include "random_text.h"
 #include "text_decoding.h"
 #include "word_collection.h"
@@ -60,7 +61,7 @@ const DecodeCase kDecodeCases[] = {
 class DecodeTable : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTable, GivesThePaneText) {
-    EXPECT_EQ(DecodeText(GetParam().bytes), GetParam().text);
+    EXPECT_EQ(testing::DecodeText(GetParam().bytes), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, DecodeTable, ::testing::ValuesIn(kDecodeCases),
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, LineTable, ::testing::ValuesIn(kLineCases),
 
 // Decoding must never change which words a text holds: that is what lets the
 // tool read raw bytes. Check it on random files full of bad UTF-8.
-TEST(DecodeText, NeverChangesTheWords) {
+TEST(DecodeUtf8, NeverChangesTheWords) {
     const std::unique_ptr<Collator> collator = MakeCollator("C");
     for (std::uint32_t seed = 1; seed <= 30; ++seed) {
         testing::RandomText random(seed);
@@ -146,9 +147,10 @@ TEST(DecodeText, NeverChangesTheWords) {
                 ExtractLineWords(line, ThisLine,
                                  [&](std::string_view w) { collection.CollectWord(w); });
             });
-            return collection.ListText() + std::to_string(collection.RawWords());
+            const FinishedWords words = std::move(collection).Finish(1);
+            return words.ListText() + std::to_string(words.RawWords());
         };
-        EXPECT_EQ(listOf(DecodeText(file)), listOf(UntilZeroByte(file))) << "seed " << seed;
+        EXPECT_EQ(listOf(DecodeUtf8(file)), listOf(UntilZeroByte(file))) << "seed " << seed;
     }
 }
 

@@ -3,25 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <concepts>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "byte_arena.h"
 #include "collator.h"
+#include "index_layout.h"
 #include "random_text.h"
 #include "reference_word_list.h"
 #include "word_collection.h"
-#include "word_extraction.h"
 #include "word_fingerprint.h"
+#include "word_list_builder.h"
 #include "word_set.h"
 
 namespace orvel {
 namespace {
 
 using Strings = std::vector<std::string>;
+
+// Finishes a collection on every core, as a run does.
+FinishedWords Finished(WordCollection& collection) {
+    return std::move(collection).Finish(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 std::string Lines(const Strings& words) {
     std::string text;
@@ -81,10 +90,11 @@ TEST_P(CollectTable, GivesTheListAndTheCount) {
     for (const std::string& w : GetParam().words) {
         collection.CollectWord(w);
     }
-    EXPECT_EQ(collection.RawWords(), GetParam().rawWords);
+    const FinishedWords words = Finished(collection);
+    EXPECT_EQ(words.RawWords(), GetParam().rawWords);
     const std::string expected = Lines(GetParam().list);
-    EXPECT_EQ(collection.ListText(), expected);
-    EXPECT_EQ(collection.UpperWordList().Text() + collection.WordList().Text(), expected);
+    EXPECT_EQ(words.ListText(), expected);
+    EXPECT_EQ(words.UpperWordList().Text() + words.WordList().Text(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, CollectTable, ::testing::ValuesIn(kCollectCases),
@@ -96,11 +106,12 @@ TEST_F(English, WorkedExampleOneIsSixtySixBytesInTwoSets) {
                           "abel", "Oil", "zeal", "AND"}) {
         collection.CollectWord(w);
     }
-    EXPECT_EQ(collection.ListText().size(), 66u);
-    EXPECT_EQ(collection.UpperWordList().Count(), 6);
-    EXPECT_EQ(collection.WordList().Count(), 6);
-    EXPECT_EQ(collection.UpperWordList().WordAt(1), "AND");
-    EXPECT_EQ(collection.WordList().WordAt(1), "and");
+    const FinishedWords words = Finished(collection);
+    EXPECT_EQ(words.ListText().size(), 66u);
+    EXPECT_EQ(words.UpperWordList().Count(), 6);
+    EXPECT_EQ(words.WordList().Count(), 6);
+    EXPECT_EQ(words.UpperWordList().WordAt(1), "AND");
+    EXPECT_EQ(words.WordList().WordAt(1), "and");
 }
 
 TEST_F(English, FindIndexOfAndAdd) {
@@ -148,26 +159,34 @@ TEST_F(English, CapacityFollowsTheGrowthRule) {
 }
 
 // The collection files new words in bulk; its sets must grow by the same
-// rule as if every word had been added one by one.
+// rule as if every word had been added one by one, whatever their number.
 TEST_F(English, CollectionSetsGrowByTheSameRule) {
-    WordCollection collection(*collator_);
+    Strings seen;
     WordSet oneByOne(*collator_);
+    const auto finishedAfter = [&] {
+        WordCollection collection(*collator_);
+        for (const std::string& w : seen) {
+            collection.CollectWord(w);
+        }
+        return Finished(collection);
+    };
     for (int i = 0; i < 300; ++i) {
         const std::string w = "w" + std::string(static_cast<std::size_t>(i % 7 + 1), 'a') +
                               static_cast<char>('a' + i / 26 % 26) +
                               static_cast<char>('a' + i % 26);
-        collection.CollectWord(w);
+        seen.push_back(w);
         oneByOne.Add(w);
         if (i % 37 == 0) {
-            ASSERT_EQ(collection.WordList().Capacity(), oneByOne.Capacity()) << i;
+            ASSERT_EQ(finishedAfter().WordList().Capacity(), oneByOne.Capacity()) << i;
         }
     }
-    EXPECT_EQ(collection.WordList().Capacity(), oneByOne.Capacity());
-    EXPECT_EQ(collection.WordList().Text(), oneByOne.Text());
+    const FinishedWords words = finishedAfter();
+    EXPECT_EQ(words.WordList().Capacity(), oneByOne.Capacity());
+    EXPECT_EQ(words.WordList().Text(), oneByOne.Text());
 }
 
 // The engine against the plain algorithm: the same list bytes and count, over
-// random lines in several locales, with the sets read part way through too.
+// random lines in several locales, the lines scanned as a run scans them.
 class Differential : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Differential, EngineMatchesThePlainAlgorithm) {
@@ -178,15 +197,13 @@ TEST_P(Differential, EngineMatchesThePlainAlgorithm) {
         const testing::ReferenceCollection reference = testing::ReferenceRun(lines, *collator);
 
         WordCollection engine(*collator);
-        WordScanner scanner;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            scanner.Scan(lines[i], [&](std::string_view w) { engine.CollectWord(w); });
-            if (seed % 3 == 0 && i % 50 == 7) {
-                (void)engine.ListText();  // reading part way must not change the end result
-            }
+        WordListBuilder builder(engine);
+        for (const std::string& line : lines) {
+            builder.ScanLine(line);
         }
-        ASSERT_EQ(engine.ListText(), reference.ListText()) << "seed " << seed;
-        ASSERT_EQ(engine.RawWords(), reference.RawWords()) << "seed " << seed;
+        const FinishedWords words = Finished(engine);
+        ASSERT_EQ(words.ListText(), reference.ListText()) << "seed " << seed;
+        ASSERT_EQ(words.RawWords(), reference.RawWords()) << "seed " << seed;
     }
 }
 
@@ -218,7 +235,7 @@ TEST(Counts, EachListedWordWithHowOftenItWasMet) {
                           "abel", "Oil", "zeal", "AND"}) {
         collection.CollectWord(w);
     }
-    EXPECT_EQ(collection.CountedListText(),
+    EXPECT_EQ(Finished(collection).CountedListText(),
               "Abel\t1\r\nAND\t1\r\nLamp\t1\r\nOil\t1\r\nThe\t2\r\nZEAL\t1\r\n"
               "abel\t1\r\nand\t2\r\nlamp\t1\r\noil\t1\r\nthe\t1\r\nzeal\t1\r\n");
     WordCollection repeats(*collator);
@@ -226,19 +243,27 @@ TEST(Counts, EachListedWordWithHowOftenItWasMet) {
     for (const char* w : {"Zion", "Zion", "ZION", "lORD", "lord", "Lord"}) {
         repeats.CollectWord(w);
     }
-    EXPECT_EQ(repeats.CountedListText(), "Lord\t1\r\nZion\t3\r\nlORD\t2\r\n");
+    EXPECT_EQ(Finished(repeats).CountedListText(), "Lord\t1\r\nZion\t3\r\nlORD\t2\r\n");
 }
 
 // Two words of one length that share their first eight (or sixteen) letters,
-// the bits of their hash that the index keeps in a slot and the low bits that
-// pick the slot look the same to the slot they both start from; only the
-// letters after those tell them apart. Found by search, so the pair collides
-// whatever the hash is.
+// the tag of their slot key and the slot a lookup starts from (in any table of
+// up to SlotsSearched slots) look the same to the index; only the letters
+// after those tell them apart. Found by search, so the pair collides whatever
+// the hash and the layout are.
+constexpr std::size_t SlotsSearched = 4096;
+
+struct PlaceHash {
+    std::size_t operator()(const std::pair<std::uint64_t, std::size_t>& place) const {
+        return std::hash<std::uint64_t>{}(place.first ^ place.second * 0x9E3779B97F4A7C15ull);
+    }
+};
+
 TEST(Counts, WordsThatLookAlikeToTheIndexStayApart) {
     const std::unique_ptr<Collator> collator = MakeCollator("en_US");
     for (const std::size_t shared : {8u, 16u}) {
         const std::string prefix = std::string("abcdefghijklmnop").substr(0, shared);
-        std::unordered_map<std::uint64_t, std::string> seen;
+        std::unordered_map<std::pair<std::uint64_t, std::size_t>, std::string, PlaceHash> seen;
         std::string first, second;
         for (std::uint32_t n = 0; second.empty(); ++n) {
             std::string word = prefix;
@@ -246,7 +271,10 @@ TEST(Counts, WordsThatLookAlikeToTheIndexStayApart) {
                 word += static_cast<char>('a' + rest % 26);
             }
             const std::uint64_t hash = FingerprintOf(word).hash;
-            const auto [it, fresh] = seen.emplace((hash >> 40) << 12 | (hash & 0xFFF), word);
+            const auto [it, fresh] =
+                seen.emplace(std::pair(index_layout::SlotTag(hash, word.size()),
+                                       index_layout::HomeSlot(hash, SlotsSearched)),
+                             word);
             if (!fresh) {
                 first = it->second;
                 second = word;
@@ -262,7 +290,8 @@ TEST(Counts, WordsThatLookAlikeToTheIndexStayApart) {
         const bool firstSorts = first < second;  // small letters of one length: as bytes
         const std::string expected = firstSorts ? first + "\t3\r\n" + second + "\t1\r\n"
                                                 : second + "\t1\r\n" + first + "\t3\r\n";
-        EXPECT_EQ(collection.CountedListText(), expected) << "sharing " << shared << " letters";
+        EXPECT_EQ(Finished(collection).CountedListText(), expected)
+            << "sharing " << shared << " letters";
     }
 }
 
@@ -274,7 +303,7 @@ TEST(Counts, WordsEndingInZeroBytesStayApart) {
     const std::unique_ptr<Collator> collator = MakeCollator("en_US");
     const auto place = [](const std::string& word) {
         const std::uint64_t hash = FingerprintOf(word).hash;
-        return (hash >> 58) << 12 | (hash & 0xFFF);
+        return std::pair(index_layout::PartOf(hash), index_layout::HomeSlot(hash, SlotsSearched));
     };
     std::string word;
     for (std::uint32_t n = 0; word.empty(); ++n) {
@@ -287,13 +316,16 @@ TEST(Counts, WordsEndingInZeroBytesStayApart) {
         }
     }
     const std::string zero = word + '\0';
+    ASSERT_TRUE(index_layout::IsShort(word));  // the two tables, side by side
+    ASSERT_FALSE(index_layout::IsShort(zero));
     WordCollection collection(*collator);
     collection.SetCounting(true);
     for (const std::string& w : {word, zero, word}) {
         collection.CollectWord(w);
     }
-    ASSERT_EQ(collection.WordList().Count(), 2);
-    const std::string counted = collection.CountedListText();
+    const FinishedWords words = Finished(collection);
+    ASSERT_EQ(words.WordList().Count(), 2);
+    const std::string counted = words.CountedListText();
     EXPECT_NE(counted.find(word + "\t2\r\n"), std::string::npos)
         << ::testing::PrintToString(counted);
     EXPECT_NE(counted.find(zero + "\t1\r\n"), std::string::npos)
@@ -310,9 +342,9 @@ TEST(Merge, PiecesInAnyOrderGiveTheWholeText) {
         const std::vector<std::string> lines = random.Lines(300);
         WordCollection whole(*collator);
         whole.SetCounting(true);
-        WordScanner scanner;
+        WordListBuilder wholeBuilder(whole);
         for (const std::string& line : lines) {
-            scanner.Scan(line, [&](std::string_view w) { whole.CollectWord(w); });
+            wholeBuilder.ScanLine(line);
         }
         // Cut the lines into pieces, some of them empty.
         const int pieces = std::uniform_int_distribution<int>(1, 9)(rng);
@@ -325,29 +357,39 @@ TEST(Merge, PiecesInAnyOrderGiveTheWholeText) {
             const std::size_t end =
                 p + 1 == pieces ? lines.size()
                                 : std::uniform_int_distribution<std::size_t>(at, lines.size())(rng);
+            WordListBuilder builder(parts.back());
             for (; at < end; ++at) {
-                scanner.Scan(lines[at], [&](std::string_view w) { parts.back().CollectWord(w); });
+                builder.ScanLine(lines[at]);
             }
         }
         std::shuffle(parts.begin(), parts.end(), rng);
         for (std::size_t p = 1; p < parts.size(); ++p) {
             parts[0].Merge(std::move(parts[p]));
         }
-        ASSERT_EQ(parts[0].RawWords(), whole.RawWords()) << "seed " << seed;
-        ASSERT_EQ(parts[0].CountedListText(), whole.CountedListText()) << "seed " << seed;
-        ASSERT_EQ(parts[0].ListText(), whole.ListText()) << "seed " << seed;
+        const FinishedWords merged = Finished(parts[0]);
+        const FinishedWords expected = Finished(whole);
+        ASSERT_EQ(merged.RawWords(), expected.RawWords()) << "seed " << seed;
+        ASSERT_EQ(merged.CountedListText(), expected.CountedListText()) << "seed " << seed;
+        ASSERT_EQ(merged.ListText(), expected.ListText()) << "seed " << seed;
     }
 }
 
-TEST(Merge, OnlyBeforeTheSetsAreRead) {
-    const std::unique_ptr<Collator> collator = MakeCollator("C");
-    WordCollection a(*collator);
-    WordCollection b(*collator);
-    a.CollectWord("word");
-    b.CollectWord("other");
-    (void)a.ListText();
-    EXPECT_THROW(a.Merge(std::move(b)), std::logic_error);
-}
+// A merge after a read cannot be written: only a collection merges, only a
+// finished one is read, and finishing takes the collection itself.
+template <class T>
+concept Merges = requires(T& into, WordCollection&& other) {
+    into.Merge(std::move(other));
+};
+template <class T>
+concept FinishesInPlace = requires(T& collection) {
+    collection.Finish(1u);
+};
+static_assert(Merges<WordCollection>);
+static_assert(!Merges<FinishedWords>);
+static_assert(!FinishesInPlace<WordCollection>);
+static_assert(requires(WordCollection && c) {
+    { std::move(c).Finish(1u) } -> std::same_as<FinishedWords>;
+});
 
 }  // namespace
 }  // namespace orvel
@@ -373,6 +415,7 @@ TEST(LargeSets, SortedOnManyThreadsAsOnOne) {
     for (const std::string& w : words) {
         collection.CollectWord(w);
     }
+    const FinishedWords finished = Finished(collection);
     std::vector<std::string> expected = words;
     std::sort(expected.begin(), expected.end());
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
@@ -381,7 +424,7 @@ TEST(LargeSets, SortedOnManyThreadsAsOnOne) {
     for (const std::string& w : expected) {
         text += w + "\r\n";
     }
-    EXPECT_EQ(collection.ListText(), text);
+    EXPECT_EQ(finished.ListText(), text);
 }
 
 // Mixed case, long shared beginnings (keys alike in their first bytes) and
@@ -397,19 +440,19 @@ TEST_P(LargeMixedSets, SortedOnManyThreadsAsOnOne) {
         return static_cast<char>(k < 26 ? 'a' + k : 'A' + k - 26);
     };
     const std::string beginnings[] = {"", "", "Chochol", "aaaaaaaaa", "Thequickbrown"};
-    WordCollection one(*collator);
-    WordCollection many(*collator);
-    one.SetThreads(1);
-    many.SetThreads(6);
+    WordCollection oneCollection(*collator);
+    WordCollection manyCollection(*collator);
     for (int i = 0; i < 250000; ++i) {
         std::string w = beginnings[std::uniform_int_distribution<int>(0, 4)(rng)];
         const int length = std::uniform_int_distribution<int>(1, 10)(rng);
         for (int k = 0; k < length; ++k) {
             w.push_back(letter());
         }
-        one.CollectWord(w);
-        many.CollectWord(w);
+        oneCollection.CollectWord(w);
+        manyCollection.CollectWord(w);
     }
+    const FinishedWords one = std::move(oneCollection).Finish(1);
+    const FinishedWords many = std::move(manyCollection).Finish(6);
     ASSERT_GT(one.WordList().Count(), 65536);
     EXPECT_EQ(many.ListText(), one.ListText());
     for (const WordSet* set : {&one.UpperWordList(), &one.WordList()}) {

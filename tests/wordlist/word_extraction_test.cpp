@@ -1,18 +1,35 @@
-// Word extraction: the byte rules for tokens and words, through both the token
-// form (SplitRawWords + ExtractLineWords) and the one-pass WordScanner.
+// Word extraction: the byte rules for tokens and words, through the token
+// form (SplitRawWords + ExtractLineWords), the one-pass padded scanner and the
+// builder that feeds a collection from it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "collator.h"
 #include "padded_word_scanner.h"
 #include "random_text.h"
+#include "word_collection.h"
 #include "word_extraction.h"
+#include "word_list_builder.h"
 
 namespace orvel {
 namespace {
 
 using Strings = std::vector<std::string>;
+
+// The words the padded scanner finds in text, given whole, with padding
+// behind it that is no text.
+Strings ScannedWords(std::string_view text) {
+    std::string buffer(text);
+    buffer.append(PaddedWordScanner::Padding, 'Z');
+    PaddedWordScanner scanner;
+    Strings words;
+    scanner.Scan(std::string_view(buffer).substr(0, text.size()),
+                 [&](std::string_view w) { words.emplace_back(w); });
+    return words;
+}
 
 struct ExtractionCase {
     const char* name;
@@ -121,11 +138,23 @@ TEST_P(ExtractionTable, ExtractLineWordsHandsOnTheWords) {
     EXPECT_EQ(words, GetParam().words);
 }
 
-TEST_P(ExtractionTable, ScannerFindsTheSameWords) {
-    WordScanner scanner;
-    Strings words;
-    scanner.Scan(GetParam().line, [&](std::string_view w) { words.emplace_back(w); });
-    EXPECT_EQ(words, GetParam().words);
+// The builder's line, through the scanner into a collection: the words, each
+// as often as the row has it, and the count of all of them.
+TEST_P(ExtractionTable, BuilderCollectsTheSameWords) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    WordCollection scanned(*collator);
+    WordCollection expected(*collator);
+    scanned.SetCounting(true);
+    expected.SetCounting(true);
+    WordListBuilder builder(scanned);
+    builder.ScanLine(GetParam().line);
+    for (const std::string& w : GetParam().words) {
+        expected.CollectWord(w);
+    }
+    const FinishedWords got = std::move(scanned).Finish(1);
+    const FinishedWords want = std::move(expected).Finish(1);
+    EXPECT_EQ(got.CountedListText(), want.CountedListText());
+    EXPECT_EQ(got.RawWords(), static_cast<std::int64_t>(GetParam().words.size()));
 }
 
 TEST_P(ExtractionTable, PaddedScannerFindsTheSameWords) {
@@ -167,7 +196,7 @@ TEST(TrimBlanks, RemovesOnlyBlankBytesAtTheEnds) {
 
 // The scanner is handed whole runs of lines by the command-line tool: a quote
 // left open must end with its line, under every kind of line break.
-TEST(WordScanner, ManyLinesAtOnceGiveTheWordsOfEachLine) {
+TEST(PaddedWordScanner, ManyLinesAtOnceGiveTheWordsOfEachLine) {
     for (const char* lineBreak : {"\n", "\r\n", "\r"}) {
         testing::RandomText random(7);
         const Strings lines = random.Lines(400);
@@ -178,23 +207,18 @@ TEST(WordScanner, ManyLinesAtOnceGiveTheWordsOfEachLine) {
             text += line + lineBreak;
             ExtractLineWords(line, ThisLine, [&](std::string_view w) { expected.emplace_back(w); });
         }
-        Strings words;
-        WordScanner scanner;
-        scanner.Scan(text, [&](std::string_view w) { words.emplace_back(w); });
-        EXPECT_EQ(words, expected) << "line break " << ::testing::PrintToString(lineBreak);
+        EXPECT_EQ(ScannedWords(text), expected)
+            << "line break " << ::testing::PrintToString(lineBreak);
     }
 }
 
-TEST(WordScanner, AgreesWithTheTokenFormOnRandomLines) {
+TEST(PaddedWordScanner, AgreesWithTheTokenFormOnRandomLines) {
     testing::RandomText random(2024);
-    WordScanner scanner;
     TokenList ThisLine;
     for (const std::string& line : random.Lines(5000)) {
         Strings expected;
-        Strings words;
         ExtractLineWords(line, ThisLine, [&](std::string_view w) { expected.emplace_back(w); });
-        scanner.Scan(line, [&](std::string_view w) { words.emplace_back(w); });
-        ASSERT_EQ(words, expected) << ::testing::PrintToString(line);
+        ASSERT_EQ(ScannedWords(line), expected) << ::testing::PrintToString(line);
     }
 }
 

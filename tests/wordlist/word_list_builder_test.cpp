@@ -25,12 +25,13 @@ Result LoadedWhole(const std::vector<std::string>& files, const Collator& collat
     WordCollection collection(collator);
     TokenList ThisLine;
     for (const std::string& file : files) {
-        ForEachLine(DecodeText(file), [&](std::string_view line) {
+        ForEachLine(DecodeUtf8(file), [&](std::string_view line) {
             ExtractLineWords(line, ThisLine,
                              [&](std::string_view w) { collection.CollectWord(w); });
         });
     }
-    return {collection.ListText(), collection.RawWords()};
+    const FinishedWords words = std::move(collection).Finish(1);
+    return {words.ListText(), words.RawWords()};
 }
 
 Result FedInPieces(const std::vector<std::string>& files, const Collator& collator,
@@ -47,7 +48,8 @@ Result FedInPieces(const std::vector<std::string>& files, const Collator& collat
         }
         builder.EndInput();
     }
-    return {collection.ListText(), collection.RawWords()};
+    const FinishedWords words = std::move(collection).Finish(1);
+    return {words.ListText(), words.RawWords()};
 }
 
 std::ostream& operator<<(std::ostream& os, const Result& r) {
@@ -90,7 +92,8 @@ TEST(WordListBuilder, EverySplitPointGivesTheSameWords) {
             builder.Feed(std::string_view(text).substr(cut, second - cut));
             builder.Feed(std::string_view(text).substr(second));
             builder.EndInput();
-            ASSERT_EQ((Result{collection.ListText(), collection.RawWords()}), whole)
+            const FinishedWords words = std::move(collection).Finish(1);
+            ASSERT_EQ((Result{words.ListText(), words.RawWords()}), whole)
                 << "cut at " << cut << " and " << second;
         }
     }
@@ -114,9 +117,11 @@ TEST(WordListBuilder, ScanLineGivesTheWordsOfExtractLineWords) {
         ExtractLineWords(line, ThisLine, [&](std::string_view w) { expected.CollectWord(w); });
         builder.ScanLine(line);
     }
-    EXPECT_EQ(scanned.ListText(), expected.ListText());
-    EXPECT_EQ(scanned.RawWords(), expected.RawWords());
-    EXPECT_NE(expected.ListText().find("openquote"), std::string::npos);
+    const FinishedWords got = std::move(scanned).Finish(1);
+    const FinishedWords want = std::move(expected).Finish(1);
+    EXPECT_EQ(got.ListText(), want.ListText());
+    EXPECT_EQ(got.RawWords(), want.RawWords());
+    EXPECT_NE(want.ListText().find("openquote"), std::string::npos);
 }
 
 TEST(WordListBuilder, AnOpenQuoteEndsWithItsInput) {
@@ -128,8 +133,9 @@ TEST(WordListBuilder, AnOpenQuoteEndsWithItsInput) {
     builder.Feed("second\r");
     builder.Feed("\nthird");
     builder.EndInput();
-    EXPECT_EQ(collection.ListText(), "firstfile\r\nsecond\r\nthird\r\n");
-    EXPECT_EQ(collection.RawWords(), 3);
+    const FinishedWords words = std::move(collection).Finish(1);
+    EXPECT_EQ(words.ListText(), "firstfile\r\nsecond\r\nthird\r\n");
+    EXPECT_EQ(words.RawWords(), 3);
 }
 
 TEST(WordListBuilder, AZeroByteEndsOnlyItsOwnInput) {
@@ -141,7 +147,7 @@ TEST(WordListBuilder, AZeroByteEndsOnlyItsOwnInput) {
     builder.EndInput();
     builder.Feed("next");
     builder.EndInput();
-    EXPECT_EQ(collection.ListText(), "kept\r\nnext\r\n");
+    EXPECT_EQ(std::move(collection).Finish(1).ListText(), "kept\r\nnext\r\n");
 }
 
 }  // namespace
