@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -99,8 +100,10 @@ FinishedWords CollectOnCores(const Collator& collator, const Options& options, u
 // work has taken this long.
 constexpr std::chrono::milliseconds ProgressDelay{1000};
 
-int Run(const std::vector<std::string>& arguments, int inputFd, int outputFd, std::ostream& out,
-        std::ostream& err, const ProgressTerminal& terminal) {
+namespace {
+
+int RunOrThrow(const std::vector<std::string>& arguments, int inputFd, int outputFd,
+               std::ostream& out, std::ostream& err, const ProgressTerminal& terminal) {
     const ParseResult parsed = ParseArguments(arguments);
     if (!parsed.options) {
         err << "orvelwords-cli: " << parsed.error << "\n" << UsageText;
@@ -115,51 +118,54 @@ int Run(const std::vector<std::string>& arguments, int inputFd, int outputFd, st
         out << "orvelwords-cli " << ORVEL_VERSION << "\n";
         return out.flush() ? 0 : 1;
     }
+    std::string refused;
+    const std::unique_ptr<Collator> collator = MakeUserCollator(&refused);
+    if (!refused.empty()) {
+        err << "orvelwords-cli: " << refused << "\n";
+    }
+    const std::vector<std::string> inputs =
+        options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
+    const unsigned jobs = options.jobs == 0 ? CoresOfThisMachine() : options.jobs;
+    const std::uintmax_t total = TotalSize(inputs);
+    std::string list;
+    std::int64_t rawWords = 0, unique = 0;
+    {
+        // The line lasts while the inputs are read and collected; it is
+        // cleared before anything else is written.
+        std::optional<ProgressLine> progress;
+        if (terminal.isTerminal && options.progress != ProgressChoice::Off) {
+            progress.emplace(total,
+                             options.progress == ProgressChoice::On ? std::chrono::milliseconds{0}
+                                                                    : ProgressDelay,
+                             terminal.write);
+        }
+        ProgressLine* const line = progress ? &*progress : nullptr;
+        // The sorting at the end keeps to the jobs asked for.
+        const FinishedWords collection =
+            jobs == 1 ? CollectHere(*collator, options, inputs, inputFd, line)
+                      : CollectOnCores(*collator, options, jobs, inputs, inputFd, total, line);
+        list = options.counts ? collection.CountedListText() : collection.ListText();
+        rawWords = collection.RawWords();
+        unique = collection.UpperWordList().Count() + std::int64_t{collection.WordList().Count()};
+    }
+    if (options.output) {
+        WriteFileReplacing(*options.output, list);
+    } else if (!WriteAll(outputFd, list)) {
+        throw FileError(StreamWriteErrorMessage);
+    }
+    if (options.summary) {
+        err << "words: " << rawWords << "\nunique: " << unique << "\n";
+        if (!err.flush()) {
+            return 1;  // the summary asked for is lost; there is nowhere to say so
+        }
+    }
+    return 0;
+}
+
+// What a failure says on standard error, the way each kind has always said it.
+void Report(std::ostream& err, std::exception_ptr failure) {
     try {
-        std::string refused;
-        const std::unique_ptr<Collator> collator = MakeUserCollator(&refused);
-        if (!refused.empty()) {
-            err << "orvelwords-cli: " << refused << "\n";
-        }
-        const std::vector<std::string> inputs =
-            options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
-        const unsigned jobs = options.jobs == 0 ? CoresOfThisMachine() : options.jobs;
-        const std::uintmax_t total = TotalSize(inputs);
-        std::string list;
-        std::int64_t rawWords = 0, unique = 0;
-        {
-            // The line lasts while the inputs are read and collected; it is
-            // cleared before anything else is written.
-            std::optional<ProgressLine> progress;
-            if (terminal.isTerminal && options.progress != ProgressChoice::Off) {
-                progress.emplace(total,
-                                 options.progress == ProgressChoice::On
-                                     ? std::chrono::milliseconds{0}
-                                     : ProgressDelay,
-                                 terminal.write);
-            }
-            ProgressLine* const line = progress ? &*progress : nullptr;
-            // The sorting at the end keeps to the jobs asked for.
-            const FinishedWords collection =
-                jobs == 1 ? CollectHere(*collator, options, inputs, inputFd, line)
-                          : CollectOnCores(*collator, options, jobs, inputs, inputFd, total, line);
-            list = options.counts ? collection.CountedListText() : collection.ListText();
-            rawWords = collection.RawWords();
-            unique =
-                collection.UpperWordList().Count() + std::int64_t{collection.WordList().Count()};
-        }
-        if (options.output) {
-            WriteFileReplacing(*options.output, list);
-        } else if (!WriteAll(outputFd, list)) {
-            throw FileError(StreamWriteErrorMessage);
-        }
-        if (options.summary) {
-            err << "words: " << rawWords << "\nunique: " << unique << "\n";
-            if (!err.flush()) {
-                return 1;  // the summary asked for is lost; there is nowhere to say so
-            }
-        }
-        return 0;
+        std::rethrow_exception(failure);
     } catch (const FileError& e) {
         err << e.what() << "\n";
     } catch (const SystemError& e) {
@@ -168,6 +174,27 @@ int Run(const std::vector<std::string>& arguments, int inputFd, int outputFd, st
         err << "Out of memory\n";
     } catch (const std::length_error& e) {
         err << "Out of memory: " << e.what() << "\n";
+    } catch (const std::exception& e) {
+        // A thread that cannot be started, a stream that throws, and the
+        // like: no kind of its own, still said, never std::terminate.
+        err << "orvelwords-cli: " << e.what() << "\n";
+    } catch (...) {
+        err << "orvelwords-cli: unexpected failure\n";
+    }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& arguments, int inputFd, int outputFd, std::ostream& out,
+        std::ostream& err, const ProgressTerminal& terminal) {
+    try {
+        return RunOrThrow(arguments, inputFd, outputFd, out, err, terminal);
+    } catch (...) {
+        try {
+            Report(err, std::current_exception());
+        } catch (...) {
+            // Standard error itself throws: the status is all that is left.
+        }
     }
     return 1;
 }

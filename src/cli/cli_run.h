@@ -18,7 +18,8 @@ struct ProgressTerminal {
 };
 
 // Runs the tool with the arguments after the program name. Returns the exit
-// status: 0 done, 1 an input or the output failed, 2 bad usage.
+// status: 0 done, 1 an input, the output or anything else failed, 2 bad
+// usage. Every failure is said on err; none leaves as an exception.
 int Run(const std::vector<std::string>& arguments, int inputFd, int outputFd, std::ostream& out,
         std::ostream& err, const ProgressTerminal& terminal = {});
 

@@ -28,22 +28,15 @@ RunCollector::RunCollector(const Collator& collator, std::int32_t bound,
         threads_ = static_cast<unsigned>(std::clamp<std::size_t>(wanted, 1, threads_));
         perPiece = std::max<std::int64_t>(1, (pauses + threads_ - 1) / threads_);
     }
-    piece_ = perPiece * PauseEvery;
+    linesPerPiece_ = perPiece * PauseEvery;
     pieces_.push_back(Piece{0, 0, nullptr, false, nullptr});
-    for (std::int64_t first = 1; first <= bound_; first += piece_) {
-        const std::int64_t last = std::min<std::int64_t>(bound_, first + piece_ - 1);
+    for (std::int64_t first = 1; first <= bound_; first += linesPerPiece_) {
+        const std::int64_t last = std::min<std::int64_t>(bound_, first + linesPerPiece_ - 1);
         pieces_.push_back(Piece{static_cast<std::int32_t>(first), static_cast<std::int32_t>(last),
                                 nullptr, false, nullptr});
     }
     threads_ = static_cast<unsigned>(std::min<std::size_t>(threads_, pieces_.size()));
-    try {
-        for (unsigned t = 0; t < threads_; ++t) {
-            workers_.emplace_back([this] { Work(); });
-        }
-    } catch (...) {
-        StopWorkers();
-        throw;
-    }
+    workers_.Start(threads_, [this](unsigned worker) { Work(worker); });
 }
 
 RunCollector::~RunCollector() {
@@ -51,15 +44,17 @@ RunCollector::~RunCollector() {
 }
 
 void RunCollector::StopWorkers() {
-    stop_ = true;
-    for (std::thread& worker : workers_) {
-        worker.join();
-    }
-    workers_.clear();
+    workers_.Stop();
+    workers_.Join();
 }
 
-void RunCollector::Work() {
-    while (!stop_.load(std::memory_order_relaxed)) {
+void RunCollector::WakeTheRun() {
+    { std::lock_guard lock(mutex_); }
+    pieceDone_.notify_all();
+}
+
+void RunCollector::Work(unsigned /*worker*/) {
+    while (!workers_.StopAsked()) {
         const std::size_t i = next_.fetch_add(1);
         if (i >= pieces_.size()) {
             return;
@@ -113,7 +108,7 @@ std::size_t RunCollector::PieceOf(std::int32_t line) const {
     if (line <= 0) {
         return 0;
     }
-    return std::min(pieces_.size() - 1, static_cast<std::size_t>(1 + (line - 1) / piece_));
+    return std::min(pieces_.size() - 1, static_cast<std::size_t>(1 + (line - 1) / linesPerPiece_));
 }
 
 void RunCollector::ScanLine(std::string_view line) {
@@ -130,7 +125,10 @@ void RunCollector::ReachPause(std::int32_t line) {
     }
     std::unique_lock lock(mutex_);
     while (waited_ <= through) {
-        pieceDone_.wait(lock, [&] { return pieces_[waited_].done; });
+        pieceDone_.wait(lock, [&] { return pieces_[waited_].done || workers_.Failed(); });
+        if (!pieces_[waited_].done) {
+            workers_.RethrowFailure();
+        }
         if (pieces_[waited_].failure) {
             std::rethrow_exception(pieces_[waited_].failure);
         }

@@ -26,10 +26,10 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "collator.h"
+#include "parallel_tasks.h"
 #include "text_lines.h"
 #include "word_collection.h"
 #include "word_list_builder.h"
@@ -79,10 +79,11 @@ class RunCollector {
         std::exception_ptr failure;
     };
 
-    void Work();
+    void Work(unsigned worker);
     std::unique_ptr<WordCollection> Collect(const Piece& piece) const;
     std::size_t PieceOf(std::int32_t line) const;
     void StopWorkers();
+    void WakeTheRun();
     // The run's own collection, whose first line is first.
     void StartOwn(std::int32_t first);
 
@@ -90,17 +91,18 @@ class RunCollector {
     const std::int32_t bound_;
     const std::shared_ptr<const TextLines> set_;  // what the workers read
     bool fromPane_ = false;
-    std::int64_t piece_ = 1;  // lines in a piece after the first
+    std::int64_t linesPerPiece_ = 1;  // in every piece after the first, the last aside
     unsigned threads_ = 1;
 
     std::vector<Piece> pieces_;  // in line order
     std::size_t kept_ = 0;       // once the run reads the pane: the pieces that count
     std::size_t waited_ = 0;     // pieces known to be done
     std::atomic<std::size_t> next_{0};
-    std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable pieceDone_;
-    std::vector<std::thread> workers_;
+    // A piece's failure is the piece's outcome, met at its pause; only a
+    // failure outside a piece stops the workers.
+    WorkerThreads workers_{[this] { WakeTheRun(); }};
 
     std::unique_ptr<WordCollection> own_;
     std::unique_ptr<WordListBuilder> ownBuilder_;

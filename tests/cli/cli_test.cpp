@@ -521,6 +521,30 @@ TEST_F(Cli, ProgressLineOnATerminal) {
 }
 #endif
 
+TEST_F(Cli, AThreadThatCannotBeStartedIsReported) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the address space is limited through the POSIX shell";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    // An address space too small for the stacks of a thousand threads: the
+    // collector's threads cannot all start. Standard input, so that no
+    // collection a worker is made first, before its thread.
+    testing::RandomText random(3);
+    Write(Path("in.txt"), random.File(200));
+    const std::string outFile = Path(".stdout"), errFile = Path(".stderr");
+    const int status = RunProgram(
+        "/bin/sh",
+        {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", ORVELWORDS_CLI, "--jobs", "1024"},
+        Path("in.txt"), outFile, errFile, "C");
+    const std::string err = Read(errFile);
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_EQ(Read(outFile), "");
+    EXPECT_EQ(err.rfind("orvelwords-cli: ", 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+#endif
+}
+
 TEST_F(Cli, HelpAndVersion) {
     const Outcome help = Run({"--help"});
     EXPECT_EQ(help.status, 0);

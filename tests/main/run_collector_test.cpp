@@ -4,6 +4,7 @@
 // every kind of piece boundary, with runs inside runs.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -199,12 +200,32 @@ TEST_F(RunCollectorTest, WithoutLinesEveryLineComesFromThePane) {
 }
 
 TEST_F(RunCollectorTest, RunLeftEarlyStopsItsWorkers) {
-    // A failure ends a run where it is: the workers stop, nothing hangs.
-    const auto lines = std::make_shared<const TextLines>(RandomFile(31, 5000));
-    for (int i = 0; i < 20; ++i) {
-        RunCollector run(*collator_, lines->Count() - 1, lines, 8, 1);
-        run.ReachPause(0);
-    }
+    // A failure ends a run where it is: the workers stop, nothing hangs, and
+    // the pieces they had not taken are never collected, so that leaving at
+    // the first pause costs a small part of collecting every piece. (Time on
+    // the process's threads, so that other work on the machine counts for
+    // nothing.)
+    const auto lines = std::make_shared<const TextLines>(RandomFile(31, 50000));
+    const auto cpuTime = [](const auto& work) {
+        const std::clock_t start = std::clock();
+        work();
+        return static_cast<double>(std::clock() - start);
+    };
+    constexpr int WholeRuns = 3, RunsLeftEarly = 20;
+    const double whole = cpuTime([&] {
+        for (int i = 0; i < WholeRuns; ++i) {
+            RunCollector run(*collator_, lines->Count() - 1, lines, 8, 1);
+            run.ReachPause(lines->Count() - 1);  // every piece in, none merged
+        }
+    });
+    const double leftEarly = cpuTime([&] {
+        for (int i = 0; i < RunsLeftEarly; ++i) {
+            RunCollector run(*collator_, lines->Count() - 1, lines, 8, 1);
+            run.ReachPause(0);
+        }
+    });
+    EXPECT_LT(leftEarly / RunsLeftEarly * 4, whole / WholeRuns)
+        << "a run left at its first pause went on collecting";
 }
 
 }  // namespace
