@@ -46,10 +46,6 @@ std::int32_t TextPane::LineCount() const {
     return count;
 }
 
-std::string TextPane::LineAt(std::int32_t index) const {
-    return LineBytes(index).toStdString();
-}
-
 QByteArray TextPane::LineBytes(std::int32_t index) const {
     if (const orvel::TextLines* lines = CurrentLines()) {
         const std::string_view line = lines->Line(index);

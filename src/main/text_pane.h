@@ -27,10 +27,9 @@ class TextPane : public QPlainTextEdit {
     explicit TextPane(QWidget* parent = nullptr);
 
     std::int32_t LineCount() const;
-    // The line at index, without its line break; "" for an index beyond the
-    // pane's current end (a run may read after the text got shorter).
-    std::string LineAt(std::int32_t index) const;
-    // The same line as UTF-8 bytes, without a copy into a std::string.
+    // The line at index as UTF-8 bytes, without its line break; empty for an
+    // index outside the pane's current text (a run may read after the text
+    // got shorter).
     QByteArray LineBytes(std::int32_t index) const;
     std::string WholeText() const;
 

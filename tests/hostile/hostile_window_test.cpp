@@ -102,7 +102,7 @@ void HostileWindowTest::openProcessSave() {
     const std::int32_t count = f.memo_bible->LineCount();
     rows.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        rows.push_back(f.memo_bible->LineAt(i));
+        rows.push_back(f.memo_bible->LineBytes(i).toStdString());
     }
     const auto collator = orvel::MakeUserCollator();
     const auto expected = orvel::testing::ReferenceRun(rows, *collator);

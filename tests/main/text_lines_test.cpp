@@ -223,7 +223,7 @@ void TextLinesTest::givenOnlyWhileTheTextIsAsSet() {
     pane.SetText("Abel\r\nCain\r\n");
     QTest::keyClicks(&pane, "x");
     QVERIFY(pane.SetText("Abel\r\nCain\r\n"));
-    QCOMPARE(pane.LineAt(0), std::string("Abel"));
+    QCOMPARE(pane.LineBytes(0), QByteArray("Abel"));
     // The lines a holder took stay as they were.
     QCOMPARE(set->Line(1), std::string_view("Cain"));
 }

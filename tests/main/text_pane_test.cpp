@@ -56,7 +56,7 @@ void TextPaneTest::lines() {
     pane.SetText(bytes);
     QCOMPARE(pane.LineCount(), lines.size());
     for (int i = 0; i < lines.size(); ++i) {
-        QCOMPARE(QByteArray::fromStdString(pane.LineAt(i)), lines[i]);
+        QCOMPARE(pane.LineBytes(i), lines[i]);
     }
     QCOMPARE(pane.WholeText(), whole);
 }
@@ -70,16 +70,16 @@ void TextPaneTest::wrappedLineIsOneLine() {
     const std::string line = "short " + std::string(400, 'w') + " \"a quoted phrase that wraps\"";
     pane.SetText(line + "\r\nnext");
     QCOMPARE(pane.LineCount(), 2);
-    QCOMPARE(pane.LineAt(0), line);
-    QCOMPARE(pane.LineAt(1), std::string("next"));
+    QCOMPARE(pane.LineBytes(0), QByteArray::fromStdString(line));
+    QCOMPARE(pane.LineBytes(1), QByteArray("next"));
 }
 
 void TextPaneTest::indexBeyondEndReadsEmpty() {
     TextPane pane;
     pane.SetText("one\r\ntwo");
-    QCOMPARE(pane.LineAt(2), std::string());
-    QCOMPARE(pane.LineAt(1000000), std::string());
-    QCOMPARE(pane.LineAt(-1), std::string());
+    QCOMPARE(pane.LineBytes(2), QByteArray());
+    QCOMPARE(pane.LineBytes(1000000), QByteArray());
+    QCOMPARE(pane.LineBytes(-1), QByteArray());
 }
 
 void TextPaneTest::changeSignalOnlyWhenTextChanges() {
