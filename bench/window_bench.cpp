@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         // The pane by itself, given the text already decoded.
         const QString text =
             QString::fromStdString(orvel::DecodeText(orvel::ReadWholeFile(file.toStdString())));
-        TextPane pane;
+        orvel::TextPane pane;
         pane.resize(window.memo_bible->size());
         pane.show();
         QApplication::processEvents();

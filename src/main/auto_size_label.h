@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+namespace orvel {
+
 class AutoSizeLabel : public QLabel {
     Q_OBJECT
   public:
@@ -14,3 +16,5 @@ class AutoSizeLabel : public QLabel {
   protected:
     void changeEvent(QEvent* event) override;
 };
+
+}  // namespace orvel

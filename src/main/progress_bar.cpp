@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace orvel {
+
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
     setTextVisible(false);
     showLater_.setSingleShot(true);
@@ -59,3 +61,5 @@ void ProgressBar::Show() {
     }
     shown_.start();
 }
+
+}  // namespace orvel

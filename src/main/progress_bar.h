@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstdint>
 
+namespace orvel {
+
 class ProgressBar : public QProgressBar {
     Q_OBJECT
   public:
@@ -41,3 +43,5 @@ class ProgressBar : public QProgressBar {
     QElapsedTimer shown_;  // since the widget last took the values
     QTimer showLater_;
 };
+
+}  // namespace orvel

@@ -21,6 +21,8 @@
 
 #include "text_lines.h"
 
+namespace orvel {
+
 class TextPane : public QPlainTextEdit {
     Q_OBJECT
   public:
@@ -36,7 +38,7 @@ class TextPane : public QPlainTextEdit {
     // The lines of the text last set with SetText, while the document holds
     // exactly that text: no edit, no other setting of the text since. Null
     // otherwise. The lines stay valid for their holder whatever the pane does.
-    std::shared_ptr<const orvel::TextLines> LinesAsSet() const;
+    std::shared_ptr<const TextLines> LinesAsSet() const;
 
     // Sets the text from bytes decoded as UTF-8 (malformed sequences become
     // "?", a zero byte ends the text). Returns whether the text changed.
@@ -50,15 +52,17 @@ class TextPane : public QPlainTextEdit {
 
   private:
     // Whether the document holds these lines, and only line breaks between.
-    bool Holds(const orvel::TextLines& lines) const;
+    bool Holds(const TextLines& lines) const;
     // Replaces the whole text, as setPlainText does.
     void ReplaceText(const QString& text);
-    const orvel::TextLines* CurrentLines() const;
+    const TextLines* CurrentLines() const;
     // The lines of the document's text as it is now.
-    void KeepLines(std::shared_ptr<const orvel::TextLines> lines);
+    void KeepLines(std::shared_ptr<const TextLines> lines);
 
-    std::shared_ptr<const orvel::TextLines> lines_;
+    std::shared_ptr<const TextLines> lines_;
     const QTextDocument* linesOf_ = nullptr;  // the document they were set into
     std::uint64_t changes_ = 0;               // changes of the document's content
     std::uint64_t linesAt_ = 0;               // changes_ right after they were set
 };
+
+}  // namespace orvel

@@ -76,7 +76,7 @@ Tform_main::Tform_main(const orvel::LayoutRegistry& layouts, QWidget* parent) : 
 
     CreateHelpComponents();
 
-    for (AutoSizeLabel* label : findChildren<AutoSizeLabel*>()) {
+    for (orvel::AutoSizeLabel* label : findChildren<orvel::AutoSizeLabel*>()) {
         label->adjustSize();
     }
     connect(BitBtn1, &QPushButton::clicked, this, &Tform_main::CloseButtonClick);
@@ -216,7 +216,7 @@ void Tform_main::btn_SaveClick(QObject*) {
 
 void Tform_main::btn_ProcessClick(QObject*) {
     orvel::Guarded(report_, [this] {
-        ProgressBar& bar = *prgs_bar_are_we_there_yet;
+        orvel::ProgressBar& bar = *prgs_bar_are_we_there_yet;
         bar.SetPosition(0);
         bar.SetMin(0);
         bar.SetMax(memo_bible->LineCount());

@@ -19,18 +19,18 @@
 
 #include "error_box.h"
 
-class AutoSizeLabel;
-class ProgressBar;
 class QFileDialog;
 class QFrame;
 class QLabel;
 class QObject;
 class QPushButton;
-class TextPane;
 
 namespace orvel {
+class AutoSizeLabel;
 class LayoutRegistry;
 class NameOnlyIconProvider;
+class ProgressBar;
+class TextPane;
 }  // namespace orvel
 namespace orvel::help {
 class CHMHelpDatabase;
@@ -51,16 +51,16 @@ class Tform_main : public QWidget {
     QPushButton* btn_Save = nullptr;
     orvel::help::CHMHelpDatabase* CHMHelpDatabase1 = nullptr;
     QLabel* Image1 = nullptr;
-    AutoSizeLabel* Label1 = nullptr;
-    AutoSizeLabel* Label2 = nullptr;
-    AutoSizeLabel* lbl_KeyWords = nullptr;
-    AutoSizeLabel* lbl_OrvelWords1 = nullptr;
+    orvel::AutoSizeLabel* Label1 = nullptr;
+    orvel::AutoSizeLabel* Label2 = nullptr;
+    orvel::AutoSizeLabel* lbl_KeyWords = nullptr;
+    orvel::AutoSizeLabel* lbl_OrvelWords1 = nullptr;
     orvel::help::LHelpConnector* LHelpConnector1 = nullptr;
-    TextPane* memo_bible = nullptr;
-    TextPane* memo_Save_wordlist = nullptr;
+    orvel::TextPane* memo_bible = nullptr;
+    orvel::TextPane* memo_Save_wordlist = nullptr;
     QFileDialog* OpenBible = nullptr;
     QFrame* pnl_alpha_jump = nullptr;
-    ProgressBar* prgs_bar_are_we_there_yet = nullptr;
+    orvel::ProgressBar* prgs_bar_are_we_there_yet = nullptr;
     QFileDialog* saveWordList = nullptr;
     QLabel* StaticText1 = nullptr;
 

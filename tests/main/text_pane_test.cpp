@@ -52,7 +52,7 @@ void TextPaneTest::lines() {
     QFETCH(Bytes, bytes);
     QFETCH(QByteArrayList, lines);
     QFETCH(Bytes, whole);
-    TextPane pane;
+    orvel::TextPane pane;
     pane.SetText(bytes);
     QCOMPARE(pane.LineCount(), lines.size());
     for (int i = 0; i < lines.size(); ++i) {
@@ -64,7 +64,7 @@ void TextPaneTest::lines() {
 void TextPaneTest::wrappedLineIsOneLine() {
     // A narrow pane wraps this line over many rows; it stays one line, and
     // the long word in it is not cut.
-    TextPane pane;
+    orvel::TextPane pane;
     pane.resize(120, 200);
     pane.show();
     const std::string line = "short " + std::string(400, 'w') + " \"a quoted phrase that wraps\"";
@@ -75,7 +75,7 @@ void TextPaneTest::wrappedLineIsOneLine() {
 }
 
 void TextPaneTest::indexBeyondEndReadsEmpty() {
-    TextPane pane;
+    orvel::TextPane pane;
     pane.SetText("one\r\ntwo");
     QCOMPARE(pane.LineBytes(2), QByteArray());
     QCOMPARE(pane.LineBytes(1000000), QByteArray());
@@ -83,7 +83,7 @@ void TextPaneTest::indexBeyondEndReadsEmpty() {
 }
 
 void TextPaneTest::changeSignalOnlyWhenTextChanges() {
-    TextPane pane;
+    orvel::TextPane pane;
     QSignalSpy changes(&pane, &QPlainTextEdit::textChanged);
     QVERIFY(!pane.SetText(""));
     QCOMPARE(changes.count(), 0);
@@ -100,7 +100,7 @@ void TextPaneTest::changeSignalOnlyWhenTextChanges() {
 }
 
 void TextPaneTest::userEditsRaiseTheChangeSignal() {
-    TextPane pane;
+    orvel::TextPane pane;
     pane.show();
     pane.setFocus();
     QSignalSpy changes(&pane, &QPlainTextEdit::textChanged);
@@ -121,8 +121,8 @@ void TextPaneTest::settingTextLeavesThePaneAsSetPlainTextDoes() {
         first += "line " + std::to_string(i) + "\r\n";
         second += "word" + std::to_string(i) + "\r\n";
     }
-    TextPane ours, theirs;
-    for (TextPane* pane : {&ours, &theirs}) {
+    orvel::TextPane ours, theirs;
+    for (orvel::TextPane* pane : {&ours, &theirs}) {
         pane->resize(200, 150);
         pane->show();
         pane->SetText(first);
