@@ -1,11 +1,12 @@
 // Tform_main: the program's one window. It is built from its stored layout
 // ("TFORM_MAIN", form_main.ui), owns every control, the two file dialogs and
 // the help components, and wires the controls to the handlers below. The
-// handlers are thin: the panes (text_pane.h) read, decode, load and save; the
-// engine (wordlist) splits and collects words, on worker threads ahead of
-// Process's loop while the input pane holds the text it was set to
-// (run_collector.h). Every handler runs its work
-// through Guarded(), so a failure ends in the error box, never in Qt's frames.
+// handlers are thin: the panes (text_pane.h) read, decode, load and save;
+// Process's loop (process_run.h) runs over the panes, the bar and the event
+// loop, and the engine (wordlist) splits and collects the words, on worker
+// threads ahead of the loop while the input pane holds the text it was set to
+// (run_collector.h). Every handler runs its work through Guarded(), so a
+// failure ends in the error box, never in Qt's frames.
 //
 // Nothing is disabled while Process runs: its pauses let any handler run,
 // Process itself included, so every handler is re-entrant.
