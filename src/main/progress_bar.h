@@ -33,7 +33,9 @@ class ProgressBar : public QProgressBar {
     void SetPosition(std::int32_t value);
 
   private:
-    void Restore();
+    // After a new value: the rules, then the widget is shown the values now
+    // or, within ShowInterval of the last time, once the interval is over.
+    void ApplyRules();
     // Hands the values to the widget now.
     void Show();
 
