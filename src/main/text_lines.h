@@ -22,7 +22,8 @@ namespace orvel {
 
 class TextLines {
   public:
-    // text: valid UTF-8.
+    // text: valid UTF-8. Throws std::length_error when the lines would be
+    // more than an int32_t counts.
     explicit TextLines(std::string text);
 
     std::int32_t Count() const { return static_cast<std::int32_t>(starts_.size()); }

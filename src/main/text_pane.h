@@ -1,12 +1,16 @@
 // TextPane: the editable multi-line panes of the window, seen as UTF-8 text.
 //
-// A line is a text line: the text between two line breaks, however the pane
-// wraps it on screen, so the word list never depends on the window's width or
-// font. Inside the pane every line break is CR LF. The line count leaves out
-// one empty line at the very end (a final line break adds no line).
+// A line is a block of the pane's document: the text between two breaks,
+// however the pane wraps it on screen, so the word list never depends on the
+// window's width or font. A text set into the pane breaks at CR LF, LF and CR
+// alike, and at U+2029 and the frame marks U+FDD0 and U+FDD1 too
+// (text_lines.h); no break is part of a line. The whole text, and so a saved
+// file, has CR LF between the lines. The line count leaves out one empty line
+// at the very end (a final line break adds no line).
 //
-// SetText normalises line breaks and changes nothing, and so raises no change
-// signal, when the text is what the pane already holds.
+// SetText changes nothing, and so raises no change signal, when the pane
+// already holds the same lines with only CR LF, LF or CR between them,
+// whichever of these the new text uses.
 //
 // The pane keeps the text it was last set to, cut into its lines (TextLines),
 // for as long as its document has not changed since: then a line is read from

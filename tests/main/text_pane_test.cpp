@@ -90,7 +90,7 @@ void TextPaneTest::changeSignalOnlyWhenTextChanges() {
     QVERIFY(pane.SetText("Abel\r\nand\r\n"));
     QCOMPARE(changes.count(), 1);
     QVERIFY(!pane.SetText("Abel\r\nand\r\n"));
-    QVERIFY(!pane.SetText("Abel\nand\n"));  // the same text once line breaks are normalised
+    QVERIFY(!pane.SetText("Abel\nand\n"));  // the same lines with LF for CR LF
     QCOMPARE(changes.count(), 1);
     QVERIFY(pane.SetText("Abel\r\nand"));
     QCOMPARE(changes.count(), 2);
