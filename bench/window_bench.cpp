@@ -1,7 +1,12 @@
-// The window's own figures on one file: Open (click to text shown), Process
-// (click to both labels set), the time the input pane alone takes to take the
-// same text, and the process's peak memory. Runs offscreen; prints one line
-// of figures per measure, each the median of the runs, in seconds.
+// The window's own figures on one file, one line each: "open" (click to text
+// shown), "process" (click to both labels set) and "pane" (a bare input pane
+// given the same text, already decoded, through setPlainText), each the
+// median of the runs in seconds; "peak_kib", the process's peak memory in KiB
+// (the peak working set on Windows); "words" and "unique", the two labels the
+// last run left. scripts/bench runs it offscreen (QT_QPA_PLATFORM=offscreen).
+// A failure the window reports ends it with its message and exit code 1; a
+// window that cannot be built (a missing layout) ends it through its uncaught
+// exception.
 //
 //   orvel_window_bench FILE [RUNS]
 #ifdef _WIN32
@@ -100,7 +105,7 @@ int main(int argc, char** argv) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
             .replace(QChar('\r'), QChar('\n'))
             .replace(QChar('\n'), QStringLiteral("\r\n"));
-        TextPane pane;
+        orvel::TextPane pane;
         pane.resize(window.memo_bible->size());
         pane.show();
         QApplication::processEvents();

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+namespace orvel {
+
 void AutoSizeLabel::SetCaption(const QString& caption) {
     setText(caption);
     adjustSize();
@@ -14,3 +16,5 @@ void AutoSizeLabel::changeEvent(QEvent* event) {
         adjustSize();
     }
 }
+
+}  // namespace orvel

@@ -1,8 +1,12 @@
-// A label that sizes itself to its caption: its left and top edges stay where
-// the layout put them and the label grows or shrinks to the right and down.
+// A label that sizes itself to its caption, when the caption is set through
+// SetCaption and again when its font or style changes: its left and top edges
+// stay where the layout put them and the label grows or shrinks to the right
+// and down.
 #pragma once
 
 #include <QLabel>
+
+namespace orvel {
 
 class AutoSizeLabel : public QLabel {
     Q_OBJECT
@@ -14,3 +18,5 @@ class AutoSizeLabel : public QLabel {
   protected:
     void changeEvent(QEvent* event) override;
 };
+
+}  // namespace orvel

@@ -1,6 +1,8 @@
 // Where the window opens: at its designed position when the whole window fits
 // on the available desktop, otherwise moved the least so that it lies wholly
-// on one screen (a window mostly off-screen looks like one that never started).
+// on one screen, the one that holds its designed corner or else the first (a
+// window mostly off-screen looks like one that never started). A window wider
+// or taller than that screen starts at its left or top edge.
 #pragma once
 
 #include <QPoint>

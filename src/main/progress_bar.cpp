@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace orvel {
+
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
     setTextVisible(false);
     showLater_.setSingleShot(true);
@@ -12,25 +14,25 @@ ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
 void ProgressBar::SetMin(std::int32_t value) {
     if (value != min_) {
         min_ = value;
-        Restore();
+        ApplyRules();
     }
 }
 
 void ProgressBar::SetMax(std::int32_t value) {
     if (value != max_) {
         max_ = value;
-        Restore();
+        ApplyRules();
     }
 }
 
 void ProgressBar::SetPosition(std::int32_t value) {
     if (value != position_) {
         position_ = value;
-        Restore();
+        ApplyRules();
     }
 }
 
-void ProgressBar::Restore() {
+void ProgressBar::ApplyRules() {
     if (max_ < min_) {
         min_ = max_;
     }
@@ -59,3 +61,5 @@ void ProgressBar::Show() {
     }
     shown_.start();
 }
+
+}  // namespace orvel

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstdint>
 
+namespace orvel {
+
 class ProgressBar : public QProgressBar {
     Q_OBJECT
   public:
@@ -31,7 +33,9 @@ class ProgressBar : public QProgressBar {
     void SetPosition(std::int32_t value);
 
   private:
-    void Restore();
+    // After a new value: the rules, then the widget is shown the values now
+    // or, within ShowInterval of the last time, once the interval is over.
+    void ApplyRules();
     // Hands the values to the widget now.
     void Show();
 
@@ -41,3 +45,5 @@ class ProgressBar : public QProgressBar {
     QElapsedTimer shown_;  // since the widget last took the values
     QTimer showLater_;
 };
+
+}  // namespace orvel

@@ -24,7 +24,7 @@ RunCollector::RunCollector(const Collator& collator, std::int32_t bound,
         // A worker's collection takes a few MiB of the allocator whatever it
         // holds, and the allocator keeps them from run to run: a short text
         // goes to fewer workers.
-        const std::size_t wanted = (set_->Bytes() + BytesPerWorker - 1) / BytesPerWorker;
+        const std::size_t wanted = (set_->SizeInBytes() + BytesPerWorker - 1) / BytesPerWorker;
         threads_ = static_cast<unsigned>(std::clamp<std::size_t>(wanted, 1, threads_));
         perPiece = std::max<std::int64_t>(1, (pauses + threads_ - 1) / threads_);
     }

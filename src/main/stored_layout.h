@@ -3,7 +3,9 @@
 // A window class asks the registry for the layout stored under its name (the
 // class name in capitals, "TFORM_MAIN" for Tform_main) and builds itself from
 // it. The program registers its layouts once at start-up; when the program
-// requires stored layouts, a window whose layout is missing cannot be created.
+// requires stored layouts, a window whose layout is missing cannot be created;
+// otherwise Build leaves it as it is (Tform_main then fails on its first
+// missing control, LayoutMissingError too).
 #pragma once
 
 #include <QString>

@@ -9,11 +9,13 @@
 namespace orvel {
 
 // On Windows: text through DirectWrite at every resolution, as Qt does by
-// itself above 96 pixels per inch. At 96, Qt's GDI engine keeps glyphs in a
-// cache cut to each glyph's box, and under wine that box leaves out what
-// overhangs it, such as the hook of Tahoma's "f": "caf" read as "cat". Wine's
-// own GDI draws the same text whole; Qt's DirectWrite engine does too. The
-// font stays the one GDI picks. Elsewhere nothing changes.
+// itself above 96 pixels per inch; Qt's Windows fonts take DirectWrite for a
+// font that prefers vertical hinting, so that is what the default font asks.
+// At 96, Qt's GDI engine keeps glyphs in a cache cut to each glyph's box, and
+// under wine that box leaves out what overhangs it, such as the hook of
+// Tahoma's "f": "caf" read as "cat". Wine's own GDI draws the same text whole;
+// Qt's DirectWrite engine does too. The font stays the one GDI picks.
+// Elsewhere nothing changes.
 inline void ChooseTextEngine() {
 #ifdef _WIN32
     QFont font = QApplication::font();

@@ -22,12 +22,13 @@ namespace orvel {
 
 class TextLines {
   public:
-    // text: valid UTF-8.
+    // text: valid UTF-8. Throws std::length_error when the lines would be
+    // more than an int32_t counts.
     explicit TextLines(std::string text);
 
     std::int32_t Count() const { return static_cast<std::int32_t>(starts_.size()); }
     // The length of the text in bytes.
-    std::size_t Bytes() const { return text_.size(); }
+    std::size_t SizeInBytes() const { return text_.size(); }
     // Line index without its break; "" for an index outside the text.
     std::string_view Line(std::int32_t index) const;
     // Lines first to last and the breaks between them; first <= last, both

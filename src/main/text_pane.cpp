@@ -8,6 +8,7 @@
 #include "text_decoding.h"
 #include "text_file.h"
 
+namespace orvel {
 namespace {
 
 std::string FileSystemName(const QString& fileName) {
@@ -26,14 +27,14 @@ TextPane::TextPane(QWidget* parent) : QPlainTextEdit(parent) {
     connect(document(), &QTextDocument::contentsChanged, this, [this] { ++changes_; });
 }
 
-const orvel::TextLines* TextPane::CurrentLines() const {
+const TextLines* TextPane::CurrentLines() const {
     if (lines_ == nullptr || linesAt_ != changes_ || linesOf_ != document()) {
         return nullptr;
     }
     return lines_.get();
 }
 
-std::shared_ptr<const orvel::TextLines> TextPane::LinesAsSet() const {
+std::shared_ptr<const TextLines> TextPane::LinesAsSet() const {
     return CurrentLines() != nullptr ? lines_ : nullptr;
 }
 
@@ -46,12 +47,8 @@ std::int32_t TextPane::LineCount() const {
     return count;
 }
 
-std::string TextPane::LineAt(std::int32_t index) const {
-    return LineBytes(index).toStdString();
-}
-
 QByteArray TextPane::LineBytes(std::int32_t index) const {
-    if (const orvel::TextLines* lines = CurrentLines()) {
+    if (const TextLines* lines = CurrentLines()) {
         const std::string_view line = lines->Line(index);
         return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
     }
@@ -76,13 +73,13 @@ std::string TextPane::WholeText() const {
 bool TextPane::SetText(std::string_view bytes) {
     // The line breaks stay as they came: the document cuts its blocks at
     // CR LF, LF and CR alike, and so do the lines.
-    std::string decoded = orvel::DecodeUtf8(bytes);
+    std::string decoded = DecodeUtf8(bytes);
     // A byte-order mark is text like any other: it is kept, not skipped.
     QStringDecoder toText(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     const QString text =
         toText(QByteArrayView(decoded.data(), static_cast<qsizetype>(decoded.size())));
     // The lines are cut first: should that fail, the pane keeps its text.
-    auto lines = std::make_shared<const orvel::TextLines>(std::move(decoded));
+    auto lines = std::make_shared<const TextLines>(std::move(decoded));
     if (Holds(*lines)) {
         if (CurrentLines() == nullptr) {
             KeepLines(std::move(lines));
@@ -94,7 +91,7 @@ bool TextPane::SetText(std::string_view bytes) {
     return true;
 }
 
-bool TextPane::Holds(const orvel::TextLines& lines) const {
+bool TextPane::Holds(const TextLines& lines) const {
     // The text with its line breaks made LF, against the document's blocks
     // joined by LF: other breaks stay in the text as characters, which no
     // block holds.
@@ -103,7 +100,7 @@ bool TextPane::Holds(const orvel::TextLines& lines) const {
         return false;
     }
     std::int32_t i = 0;
-    if (const orvel::TextLines* current = CurrentLines()) {  // the blocks' text at hand
+    if (const TextLines* current = CurrentLines()) {  // the blocks' text at hand
         for (; i < lines.Count() && current->Line(i) == lines.Line(i); ++i) {
         }
         return i == lines.Count();
@@ -128,7 +125,7 @@ void TextPane::ReplaceText(const QString& text) {
     setTextCursor(QTextCursor(&doc));  // at the start, in view
 }
 
-void TextPane::KeepLines(std::shared_ptr<const orvel::TextLines> lines) {
+void TextPane::KeepLines(std::shared_ptr<const TextLines> lines) {
     lines_ = std::move(lines);
     linesOf_ = document();
     linesAt_ = changes_;
@@ -136,7 +133,7 @@ void TextPane::KeepLines(std::shared_ptr<const orvel::TextLines> lines) {
 
 void TextPane::LoadFromFile(const QString& fileName) {
     // The messages name the file as the dialog gave it (file names are UTF-8 here).
-    const std::string bytes = orvel::ReadWholeFile(FileSystemName(fileName));
+    const std::string bytes = ReadWholeFile(FileSystemName(fileName));
     // No redraw while the content is replaced; one redraw afterwards.
     setUpdatesEnabled(false);
     try {
@@ -150,5 +147,7 @@ void TextPane::LoadFromFile(const QString& fileName) {
 }
 
 void TextPane::SaveToFile(const QString& fileName) const {
-    orvel::WriteFileReplacing(FileSystemName(fileName), WholeText());
+    WriteFileReplacing(FileSystemName(fileName), WholeText());
 }
+
+}  // namespace orvel

@@ -1,12 +1,16 @@
 // TextPane: the editable multi-line panes of the window, seen as UTF-8 text.
 //
-// A line is a text line: the text between two line breaks, however the pane
-// wraps it on screen, so the word list never depends on the window's width or
-// font. Inside the pane every line break is CR LF. The line count leaves out
-// one empty line at the very end (a final line break adds no line).
+// A line is a block of the pane's document: the text between two breaks,
+// however the pane wraps it on screen, so the word list never depends on the
+// window's width or font. A text set into the pane breaks at CR LF, LF and CR
+// alike, and at U+2029 and the frame marks U+FDD0 and U+FDD1 too
+// (text_lines.h); no break is part of a line. The whole text, and so a saved
+// file, has CR LF between the lines. The line count leaves out one empty line
+// at the very end (a final line break adds no line).
 //
-// SetText normalises line breaks and changes nothing, and so raises no change
-// signal, when the text is what the pane already holds.
+// SetText changes nothing, and so raises no change signal, when the pane
+// already holds the same lines with only CR LF, LF or CR between them,
+// whichever of these the new text uses.
 //
 // The pane keeps the text it was last set to, cut into its lines (TextLines),
 // for as long as its document has not changed since: then a line is read from
@@ -21,23 +25,24 @@
 
 #include "text_lines.h"
 
+namespace orvel {
+
 class TextPane : public QPlainTextEdit {
     Q_OBJECT
   public:
     explicit TextPane(QWidget* parent = nullptr);
 
     std::int32_t LineCount() const;
-    // The line at index, without its line break; "" for an index beyond the
-    // pane's current end (a run may read after the text got shorter).
-    std::string LineAt(std::int32_t index) const;
-    // The same line as UTF-8 bytes, without a copy into a std::string.
+    // The line at index as UTF-8 bytes, without its line break; empty for an
+    // index outside the pane's current text (a run may read after the text
+    // got shorter).
     QByteArray LineBytes(std::int32_t index) const;
     std::string WholeText() const;
 
     // The lines of the text last set with SetText, while the document holds
     // exactly that text: no edit, no other setting of the text since. Null
     // otherwise. The lines stay valid for their holder whatever the pane does.
-    std::shared_ptr<const orvel::TextLines> LinesAsSet() const;
+    std::shared_ptr<const TextLines> LinesAsSet() const;
 
     // Sets the text from bytes decoded as UTF-8 (malformed sequences become
     // "?", a zero byte ends the text). Returns whether the text changed.
@@ -51,15 +56,17 @@ class TextPane : public QPlainTextEdit {
 
   private:
     // Whether the document holds these lines, and only line breaks between.
-    bool Holds(const orvel::TextLines& lines) const;
+    bool Holds(const TextLines& lines) const;
     // Replaces the whole text, as setPlainText does.
     void ReplaceText(const QString& text);
-    const orvel::TextLines* CurrentLines() const;
+    const TextLines* CurrentLines() const;
     // The lines of the document's text as it is now.
-    void KeepLines(std::shared_ptr<const orvel::TextLines> lines);
+    void KeepLines(std::shared_ptr<const TextLines> lines);
 
-    std::shared_ptr<const orvel::TextLines> lines_;
+    std::shared_ptr<const TextLines> lines_;
     const QTextDocument* linesOf_ = nullptr;  // the document they were set into
     std::uint64_t changes_ = 0;               // changes of the document's content
     std::uint64_t linesAt_ = 0;               // changes_ right after they were set
 };
+
+}  // namespace orvel

@@ -15,19 +15,20 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "auto_size_label.h"
 #include "collator.h"
 #include "name_only_icons.h"
 #include "parallel_collector.h"
 #include "placement.h"
+#include "process_run.h"
 #include "progress_bar.h"
-#include "run_collector.h"
 #include "stored_layout.h"
 #include "text_pane.h"
-#include "word_collection.h"
 
 Tform_main* form_main = nullptr;
 
@@ -55,6 +56,41 @@ void Bind(QWidget* window, T*& member, const char* name) {
     }
 }
 
+// What Process's loop needs of the window: the input pane, the bar, the
+// event loop, and the output pane and label for the words.
+class ProcessControls final : public orvel::ProcessWindow {
+  public:
+    explicit ProcessControls(Tform_main& window)
+        : pane_(*window.memo_bible),
+          bar_(*window.prgs_bar_are_we_there_yet),
+          list_(*window.memo_Save_wordlist),
+          count_(*window.lbl_OrvelWords1) {}
+
+    std::int32_t LineCount() const override { return pane_.LineCount(); }
+    std::string_view LineBytes(std::int32_t index) override {
+        line_ = pane_.LineBytes(index);
+        return std::string_view(line_.constData(), static_cast<std::size_t>(line_.size()));
+    }
+    std::shared_ptr<const orvel::TextLines> LinesAsSet() const override {
+        return pane_.LinesAsSet();
+    }
+    void SetProgressMin(std::int32_t value) override { bar_.SetMin(value); }
+    void SetProgressMax(std::int32_t value) override { bar_.SetMax(value); }
+    void SetProgressPosition(std::int32_t value) override { bar_.SetPosition(value); }
+    void LetPendingEventsRun() override { ::LetPendingEventsRun(); }
+    void ShowWords(const orvel::FinishedWords& words) override {
+        list_.SetText(words.ListText());
+        count_.SetCaption(QString::number(words.RawWords()));
+    }
+
+  private:
+    const orvel::TextPane& pane_;
+    orvel::ProgressBar& bar_;
+    orvel::TextPane& list_;
+    orvel::AutoSizeLabel& count_;
+    QByteArray line_;  // the line last read
+};
+
 }  // namespace
 
 Tform_main::Tform_main(const orvel::LayoutRegistry& layouts, QWidget* parent) : QWidget(parent) {
@@ -76,7 +112,7 @@ Tform_main::Tform_main(const orvel::LayoutRegistry& layouts, QWidget* parent) : 
 
     CreateHelpComponents();
 
-    for (AutoSizeLabel* label : findChildren<AutoSizeLabel*>()) {
+    for (orvel::AutoSizeLabel* label : findChildren<orvel::AutoSizeLabel*>()) {
         label->adjustSize();
     }
     connect(BitBtn1, &QPushButton::clicked, this, &Tform_main::CloseButtonClick);
@@ -216,38 +252,10 @@ void Tform_main::btn_SaveClick(QObject*) {
 
 void Tform_main::btn_ProcessClick(QObject*) {
     orvel::Guarded(report_, [this] {
-        ProgressBar& bar = *prgs_bar_are_we_there_yet;
-        bar.SetPosition(0);
-        bar.SetMin(0);
-        bar.SetMax(memo_bible->LineCount());
-
-        // The run's objects live in this frame and go on every path out of it.
-        const std::unique_ptr<orvel::Collator> collator = orvel::MakeUserCollator();
-        const std::int32_t bound = memo_bible->LineCount() - 1;
-        // While the pane holds the text it was set to, its lines are collected
-        // on every core ahead of the loop; the pauses stay where they are.
-        orvel::RunCollector words(*collator, bound, memo_bible->LinesAsSet(),
-                                  orvel::CoresOfThisMachine());
-        for (std::int32_t Count = 0; Count <= bound; ++Count) {
-            if (words.ReadsFromPane()) {
-                // Read afresh each time: a pause may have changed the pane.
-                const QByteArray line = memo_bible->LineBytes(Count);
-                words.ScanLine(
-                    std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
-            }
-            if (Count % orvel::RunCollector::PauseEvery == 0) {
-                words.ReachPause(Count);  // every line up to here is in
-                LetPendingEventsRun();
-                bar.SetPosition(Count);
-                LetPendingEventsRun();
-                if (!words.ReadsFromPane() && memo_bible->LinesAsSet() != words.Lines()) {
-                    words.ReadFromPaneAfter(Count);  // the pane changed meanwhile
-                }
-            }
-        }
-        const orvel::FinishedWords collection = words.Finish();
-        memo_Save_wordlist->SetText(collection.ListText());
-        lbl_OrvelWords1->SetCaption(QString::number(collection.RawWords()));
+        ProcessControls controls(*this);
+        // On every core: the lines as set are collected ahead of the loop.
+        orvel::RunProcess(
+            controls, [] { return orvel::MakeUserCollator(); }, orvel::CoresOfThisMachine());
     });
 }
 

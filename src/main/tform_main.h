@@ -1,11 +1,12 @@
 // Tform_main: the program's one window. It is built from its stored layout
 // ("TFORM_MAIN", form_main.ui), owns every control, the two file dialogs and
 // the help components, and wires the controls to the handlers below. The
-// handlers are thin: the panes (text_pane.h) read, decode, load and save; the
-// engine (wordlist) splits and collects words, on worker threads ahead of
-// Process's loop while the input pane holds the text it was set to
-// (run_collector.h). Every handler runs its work
-// through Guarded(), so a failure ends in the error box, never in Qt's frames.
+// handlers are thin: the panes (text_pane.h) read, decode, load and save;
+// Process's loop (process_run.h) runs over the panes, the bar and the event
+// loop, and the engine (wordlist) splits and collects the words, on worker
+// threads ahead of the loop while the input pane holds the text it was set to
+// (run_collector.h). Every handler runs its work through Guarded(), so a
+// failure ends in the error box, never in Qt's frames.
 //
 // Nothing is disabled while Process runs: its pauses let any handler run,
 // Process itself included, so every handler is re-entrant.
@@ -19,18 +20,18 @@
 
 #include "error_box.h"
 
-class AutoSizeLabel;
-class ProgressBar;
 class QFileDialog;
 class QFrame;
 class QLabel;
 class QObject;
 class QPushButton;
-class TextPane;
 
 namespace orvel {
+class AutoSizeLabel;
 class LayoutRegistry;
 class NameOnlyIconProvider;
+class ProgressBar;
+class TextPane;
 }  // namespace orvel
 namespace orvel::help {
 class CHMHelpDatabase;
@@ -51,16 +52,16 @@ class Tform_main : public QWidget {
     QPushButton* btn_Save = nullptr;
     orvel::help::CHMHelpDatabase* CHMHelpDatabase1 = nullptr;
     QLabel* Image1 = nullptr;
-    AutoSizeLabel* Label1 = nullptr;
-    AutoSizeLabel* Label2 = nullptr;
-    AutoSizeLabel* lbl_KeyWords = nullptr;
-    AutoSizeLabel* lbl_OrvelWords1 = nullptr;
+    orvel::AutoSizeLabel* Label1 = nullptr;
+    orvel::AutoSizeLabel* Label2 = nullptr;
+    orvel::AutoSizeLabel* lbl_KeyWords = nullptr;
+    orvel::AutoSizeLabel* lbl_OrvelWords1 = nullptr;
     orvel::help::LHelpConnector* LHelpConnector1 = nullptr;
-    TextPane* memo_bible = nullptr;
-    TextPane* memo_Save_wordlist = nullptr;
+    orvel::TextPane* memo_bible = nullptr;
+    orvel::TextPane* memo_Save_wordlist = nullptr;
     QFileDialog* OpenBible = nullptr;
     QFrame* pnl_alpha_jump = nullptr;
-    ProgressBar* prgs_bar_are_we_there_yet = nullptr;
+    orvel::ProgressBar* prgs_bar_are_we_there_yet = nullptr;
     QFileDialog* saveWordList = nullptr;
     QLabel* StaticText1 = nullptr;
 

@@ -2,11 +2,12 @@
 // list and count or with a clear message, and an existing target file is
 // never left damaged.
 //
-// The window lays its text out in rows and Process reads rows as lines, so
-// the list a file must give is the reference list of the input pane's rows.
+// Process reads the input pane's lines, which break where the pane's document
+// breaks its blocks (also at U+2029 and the frame marks, where the tool reads
+// on), so the list a file must give is the reference list of the pane's lines.
 // The files are those of the tool, 100 MiB for the one-line file and half of
 // that for the many-scripts one (about 45 s in all on two cores; Open spends
-// most of it laying out rows). ORVEL_HOSTILE_WINDOW_MB sets the size of the
+// most of it laying out the text). ORVEL_HOSTILE_WINDOW_MB sets the size of the
 // one-line file; the sanitizer build uses a smaller one.
 #include <QDir>
 #include <QTemporaryDir>
@@ -98,26 +99,26 @@ void HostileWindowTest::openProcessSave() {
           static_cast<long long>(ms(processed, saved)));
     QVERIFY2(w.failures.empty(), w.failures.empty() ? "" : w.failures.front().c_str());
 
-    // What Process must have made of the rows the pane holds.
-    std::vector<std::string> rows;
+    // What Process must have made of the lines the pane holds.
+    std::vector<std::string> paneLines;
     const std::int32_t count = f.memo_bible->LineCount();
-    rows.reserve(static_cast<std::size_t>(count));
+    paneLines.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        rows.push_back(f.memo_bible->LineAt(i));
+        paneLines.push_back(f.memo_bible->LineBytes(i).toStdString());
     }
     const auto collator = orvel::MakeUserCollator();
-    const auto expected = orvel::testing::ReferenceRun(rows, *collator);
+    const auto expected = orvel::testing::ReferenceRun(paneLines, *collator);
     const std::string list = f.memo_Save_wordlist->WholeText();
-    QVERIFY2(list == expected.ListText(), "the list is the reference list of the pane's rows");
+    QVERIFY2(list == expected.ListText(), "the list is the reference list of the pane's lines");
     QCOMPARE(f.lbl_OrvelWords1->text(), QString::number(expected.RawWords()));
     QVERIFY2(Read(target) == list, "Save writes exactly the list");
 
-    // Open loads the file as decoded text; where no line wrapped, the rows are
-    // its lines and the list is the one the tool gives.
+    // Open loads the file as decoded text; where the pane breaks it only
+    // where the tool does, the lines are the tool's and so is the list.
     const std::string text = orvel::testing::DecodeText(Read(file.path));
     QVERIFY2(f.memo_bible->WholeText() == text, "the pane holds the decoded file");
     if (orvel::LineCount(text) == count) {
-        QVERIFY2(list == file.expectedList, "an unwrapped text gives the tool's list");
+        QVERIFY2(list == file.expectedList, "a text with the tool's lines gives the tool's list");
         QCOMPARE(expected.RawWords(), file.expectedWords);
     }
 }

@@ -93,7 +93,7 @@ void ProcessTest::progressAndPauses() {
     QFETCH(int, finalPosition);
     ScriptedWindow w;
     Tform_main& f = *w.window;
-    ProgressBar& bar = *f.prgs_bar_are_we_there_yet;
+    orvel::ProgressBar& bar = *f.prgs_bar_are_we_there_yet;
     bar.SetPosition(77);  // whatever the last run left
     f.memo_bible->SetText(Lines(lines, "w"));
     QList<int> positions;  // the bar at each pass of the event loop

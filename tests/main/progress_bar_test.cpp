@@ -40,7 +40,7 @@ void ProgressBarTest::rules() {
     QFETCH(int, min);
     QFETCH(int, max);
     QFETCH(int, position);
-    ProgressBar bar;
+    orvel::ProgressBar bar;
     for (const auto& [field, value] : steps) {
         switch (field) {
             case Min:
@@ -68,7 +68,7 @@ void ProgressBarTest::rules() {
 void ProgressBarTest::widgetShowsTheLastValues() {
     // Steps far faster than the widget follows, as in a run: the values are
     // exact at once, and the widget ends up at the last of them.
-    ProgressBar bar;
+    orvel::ProgressBar bar;
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     bar.SetPosition(0);
@@ -81,7 +81,7 @@ void ProgressBarTest::widgetShowsTheLastValues() {
     QTRY_COMPARE(bar.maximum(), 31102);
     QTRY_COMPARE(bar.value(), 31100);
     // A later value after a quiet spell is shown again.
-    QTest::qWait(2 * static_cast<int>(ProgressBar::ShowInterval.count()));
+    QTest::qWait(2 * static_cast<int>(orvel::ProgressBar::ShowInterval.count()));
     bar.SetPosition(5);
     QTRY_COMPARE(bar.value(), 5);
 }

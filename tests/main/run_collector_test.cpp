@@ -1,7 +1,8 @@
 // RunCollector: a run whose lines are collected on worker threads gives the
 // list and the count of a run that scans each line in turn from the pane as
 // it is at that moment: with and without changes of the pane at pauses, at
-// every kind of piece boundary, with runs inside runs.
+// every kind of piece boundary, with runs inside runs. The runs are Process's
+// own loop (RunProcess) over a pane of the test's.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "process_run.h"
 #include "random_text.h"
 #include "run_collector.h"
 #include "word_list_builder.h"
@@ -30,7 +32,7 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
 }
 
 // The pane's line count: its lines less one empty line at the very end.
-std::int32_t LineCount(const TextLines& lines) {
+std::int32_t PaneLineCount(const TextLines& lines) {
     return lines.Count() - (lines.Line(lines.Count() - 1).empty() ? 1 : 0);
 }
 
@@ -46,7 +48,7 @@ struct Pane {
 Outcome OneLineAtATime(Pane pane, const Collator& collator) {
     WordCollection words(collator);
     WordListBuilder ThisLine(words);
-    const std::int32_t bound = LineCount(*pane.lines) - 1;
+    const std::int32_t bound = PaneLineCount(*pane.lines) - 1;
     for (std::int32_t count = 0; count <= bound; ++count) {
         ThisLine.ScanLine(pane.lines->Line(count));
         if (count % RunCollector::PauseEvery == 0 && pane.changes.contains(count)) {
@@ -57,27 +59,44 @@ Outcome OneLineAtATime(Pane pane, const Collator& collator) {
     return {finished.ListText(), finished.RawWords()};
 }
 
-// The loop of Process over a RunCollector, as the window runs it.
-Outcome Collected(Pane pane, const Collator& collator, unsigned threads,
-                  std::int32_t pausesPerPiece) {
-    const std::int32_t bound = LineCount(*pane.lines) - 1;
-    RunCollector run(collator, bound, pane.lines, threads, pausesPerPiece);
-    for (std::int32_t count = 0; count <= bound; ++count) {
-        if (run.ReadsFromPane()) {
-            run.ScanLine(pane.lines->Line(count));
-        }
-        if (count % RunCollector::PauseEvery == 0) {
-            run.ReachPause(count);
-            if (pane.changes.contains(count)) {
-                pane.changes[count](pane);
-            }
-            if (!run.ReadsFromPane() && pane.lines != run.Lines()) {
-                run.ReadFromPaneAfter(count);
-            }
+// The pane as Process's loop sees it. A pause's change comes in an event
+// pass after the bar has moved to the pause's line, once.
+class PaneWindow final : public ProcessWindow {
+  public:
+    explicit PaneWindow(Pane& pane) : pane_(pane) {}
+
+    std::int32_t LineCount() const override { return PaneLineCount(*pane_.lines); }
+    std::string_view LineBytes(std::int32_t index) override { return pane_.lines->Line(index); }
+    Lines LinesAsSet() const override { return pane_.lines; }
+    void SetProgressMin(std::int32_t) override {}
+    void SetProgressMax(std::int32_t) override {}
+    void SetProgressPosition(std::int32_t value) override { position_ = value; }
+    void LetPendingEventsRun() override {
+        const auto change = pane_.changes.find(position_);
+        if (change != pane_.changes.end()) {
+            const std::function<void(Pane&)> run = std::move(change->second);
+            pane_.changes.erase(change);
+            run(pane_);
         }
     }
-    const FinishedWords words = run.Finish();
-    return {words.ListText(), words.RawWords()};
+    void ShowWords(const FinishedWords& words) override {
+        outcome = {words.ListText(), words.RawWords()};
+    }
+
+    Outcome outcome{};
+
+  private:
+    Pane& pane_;
+    std::int32_t position_ = -1;
+};
+
+// Process's loop, as the window runs it, over the pane.
+Outcome Collected(Pane pane, const Collator& collator, unsigned threads,
+                  std::int32_t pausesPerPiece) {
+    PaneWindow window(pane);
+    RunProcess(
+        window, [&] { return collator.Clone(); }, threads, pausesPerPiece);
+    return window.outcome;
 }
 
 // Random text with case variants met first in every part of it, quotes that
@@ -188,7 +207,7 @@ TEST_F(RunCollectorTest, RunInsideAPause) {
 TEST_F(RunCollectorTest, WithoutLinesEveryLineComesFromThePane) {
     Pane pane;
     pane.Set(RandomFile(21, 500));
-    const std::int32_t bound = LineCount(*pane.lines) - 1;
+    const std::int32_t bound = PaneLineCount(*pane.lines) - 1;
     RunCollector run(*collator_, bound, nullptr, 4);
     EXPECT_TRUE(run.ReadsFromPane());
     for (std::int32_t count = 0; count <= bound; ++count) {

@@ -121,7 +121,7 @@ void TextLinesTest::linesAreTheBlocks() {
     QFETCH(Bytes, bytes);
     QFETCH(int, lines);
     QFETCH(bool, onlyLineBreaks);
-    TextPane pane;
+    orvel::TextPane pane;
     pane.SetText(bytes);
     const auto set = pane.LinesAsSet();
     QVERIFY(set != nullptr);
@@ -145,7 +145,7 @@ void TextLinesTest::randomTextsGiveTheBlocks() {
     const auto pick = [&](std::size_t n) {
         return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
     };
-    TextPane pane;
+    orvel::TextPane pane;
     for (int round = 0; round < 200; ++round) {
         std::string bytes = random.File(static_cast<int>(pick(12)));
         for (std::size_t k = pick(10); k > 0; --k) {
@@ -181,7 +181,7 @@ void TextLinesTest::spanHoldsTheLinesBetween() {
 }
 
 void TextLinesTest::givenOnlyWhileTheTextIsAsSet() {
-    TextPane pane;
+    orvel::TextPane pane;
     pane.show();
     pane.setFocus();
     pane.SetText("Abel\r\nCain\r\n");
@@ -192,13 +192,13 @@ void TextLinesTest::givenOnlyWhileTheTextIsAsSet() {
     QCOMPARE(pane.LinesAsSet(), set);
 
     // Every kind of change ends them, and lines come from the document again.
-    const std::function<void(TextPane&)> changes[] = {
-        [](TextPane& p) { QTest::keyClicks(&p, "x"); },
-        [](TextPane& p) { p.setPlainText(QStringLiteral("Seth")); },
-        [](TextPane& p) { p.appendPlainText(QStringLiteral("Seth")); },
-        [](TextPane& p) { QTextCursor(p.document()).insertText(QStringLiteral("Seth")); },
-        [](TextPane& p) { p.clear(); },
-        [](TextPane& p) {
+    const std::function<void(orvel::TextPane&)> changes[] = {
+        [](orvel::TextPane& p) { QTest::keyClicks(&p, "x"); },
+        [](orvel::TextPane& p) { p.setPlainText(QStringLiteral("Seth")); },
+        [](orvel::TextPane& p) { p.appendPlainText(QStringLiteral("Seth")); },
+        [](orvel::TextPane& p) { QTextCursor(p.document()).insertText(QStringLiteral("Seth")); },
+        [](orvel::TextPane& p) { p.clear(); },
+        [](orvel::TextPane& p) {
             QTest::keyClicks(&p, "x");
             p.undo();  // the same characters again, but changed twice meanwhile
         },
@@ -223,7 +223,7 @@ void TextLinesTest::givenOnlyWhileTheTextIsAsSet() {
     pane.SetText("Abel\r\nCain\r\n");
     QTest::keyClicks(&pane, "x");
     QVERIFY(pane.SetText("Abel\r\nCain\r\n"));
-    QCOMPARE(pane.LineAt(0), std::string("Abel"));
+    QCOMPARE(pane.LineBytes(0), QByteArray("Abel"));
     // The lines a holder took stay as they were.
     QCOMPARE(set->Line(1), std::string_view("Cain"));
 }

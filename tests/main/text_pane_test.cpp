@@ -52,11 +52,11 @@ void TextPaneTest::lines() {
     QFETCH(Bytes, bytes);
     QFETCH(QByteArrayList, lines);
     QFETCH(Bytes, whole);
-    TextPane pane;
+    orvel::TextPane pane;
     pane.SetText(bytes);
     QCOMPARE(pane.LineCount(), lines.size());
     for (int i = 0; i < lines.size(); ++i) {
-        QCOMPARE(QByteArray::fromStdString(pane.LineAt(i)), lines[i]);
+        QCOMPARE(pane.LineBytes(i), lines[i]);
     }
     QCOMPARE(pane.WholeText(), whole);
 }
@@ -64,33 +64,33 @@ void TextPaneTest::lines() {
 void TextPaneTest::wrappedLineIsOneLine() {
     // A narrow pane wraps this line over many rows; it stays one line, and
     // the long word in it is not cut.
-    TextPane pane;
+    orvel::TextPane pane;
     pane.resize(120, 200);
     pane.show();
     const std::string line = "short " + std::string(400, 'w') + " \"a quoted phrase that wraps\"";
     pane.SetText(line + "\r\nnext");
     QCOMPARE(pane.LineCount(), 2);
-    QCOMPARE(pane.LineAt(0), line);
-    QCOMPARE(pane.LineAt(1), std::string("next"));
+    QCOMPARE(pane.LineBytes(0), QByteArray::fromStdString(line));
+    QCOMPARE(pane.LineBytes(1), QByteArray("next"));
 }
 
 void TextPaneTest::indexBeyondEndReadsEmpty() {
-    TextPane pane;
+    orvel::TextPane pane;
     pane.SetText("one\r\ntwo");
-    QCOMPARE(pane.LineAt(2), std::string());
-    QCOMPARE(pane.LineAt(1000000), std::string());
-    QCOMPARE(pane.LineAt(-1), std::string());
+    QCOMPARE(pane.LineBytes(2), QByteArray());
+    QCOMPARE(pane.LineBytes(1000000), QByteArray());
+    QCOMPARE(pane.LineBytes(-1), QByteArray());
 }
 
 void TextPaneTest::changeSignalOnlyWhenTextChanges() {
-    TextPane pane;
+    orvel::TextPane pane;
     QSignalSpy changes(&pane, &QPlainTextEdit::textChanged);
     QVERIFY(!pane.SetText(""));
     QCOMPARE(changes.count(), 0);
     QVERIFY(pane.SetText("Abel\r\nand\r\n"));
     QCOMPARE(changes.count(), 1);
     QVERIFY(!pane.SetText("Abel\r\nand\r\n"));
-    QVERIFY(!pane.SetText("Abel\nand\n"));  // the same text once line breaks are normalised
+    QVERIFY(!pane.SetText("Abel\nand\n"));  // the same lines with LF for CR LF
     QCOMPARE(changes.count(), 1);
     QVERIFY(pane.SetText("Abel\r\nand"));
     QCOMPARE(changes.count(), 2);
@@ -100,7 +100,7 @@ void TextPaneTest::changeSignalOnlyWhenTextChanges() {
 }
 
 void TextPaneTest::userEditsRaiseTheChangeSignal() {
-    TextPane pane;
+    orvel::TextPane pane;
     pane.show();
     pane.setFocus();
     QSignalSpy changes(&pane, &QPlainTextEdit::textChanged);
@@ -121,8 +121,8 @@ void TextPaneTest::settingTextLeavesThePaneAsSetPlainTextDoes() {
         first += "line " + std::to_string(i) + "\r\n";
         second += "word" + std::to_string(i) + "\r\n";
     }
-    TextPane ours, theirs;
-    for (TextPane* pane : {&ours, &theirs}) {
+    orvel::TextPane ours, theirs;
+    for (orvel::TextPane* pane : {&ours, &theirs}) {
         pane->resize(200, 150);
         pane->show();
         pane->SetText(first);

@@ -39,9 +39,9 @@ void TformMainTest::controls_data() {
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
     QTest::newRow("memo_bible") << "memo_bible"
-                                << "TextPane" << QRect(24, 0, 584, 246) << "";
+                                << "orvel::TextPane" << QRect(24, 0, 584, 246) << "";
     QTest::newRow("memo_Save_wordlist") << "memo_Save_wordlist"
-                                        << "TextPane" << QRect(24, 332, 584, 246) << "";
+                                        << "orvel::TextPane" << QRect(24, 332, 584, 246) << "";
     QTest::newRow("btn_Open") << "btn_Open"
                               << "QPushButton" << QRect(533, 248, 75, 30) << "Open";
     QTest::newRow("btn_Save") << "btn_Save"
@@ -58,7 +58,7 @@ void TformMainTest::controls_data() {
     QTest::newRow("Image1") << "Image1"
                             << "QLabel" << QRect(902, 80, 90, 36) << "";
     QTest::newRow("prgs_bar") << "prgs_bar_are_we_there_yet"
-                              << "ProgressBar" << QRect(625, 304, 439, 20) << "";
+                              << "orvel::ProgressBar" << QRect(625, 304, 439, 20) << "";
     QTest::newRow("pnl_alpha_jump") << "pnl_alpha_jump"
                                     << "QFrame" << QRect(629, 345, 435, 50) << "";
 }
@@ -81,7 +81,7 @@ void TformMainTest::controls() {
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
         QCOMPARE(label->text(), text);
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
-    } else if (auto* pane = qobject_cast<TextPane*>(control)) {
+    } else if (auto* pane = qobject_cast<orvel::TextPane*>(control)) {
         QCOMPARE(pane->toPlainText(), text);
         QCOMPARE(pane->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(pane->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -96,7 +96,7 @@ void TformMainTest::labelsSizeToCaption() {
     ScriptedWindow w;
     Tform_main& f = *w.window;
     const struct {
-        AutoSizeLabel* label;
+        orvel::AutoSizeLabel* label;
         QPoint topLeft;
         const char* caption;
     } labels[] = {{f.lbl_KeyWords, {192, 585}, "0"},
