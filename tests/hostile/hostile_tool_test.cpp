@@ -40,7 +40,6 @@ class HostileTool : public ::testing::Test {
                                ("orvel-hostile-tool-" + std::to_string(::getpid())));
         fs::create_directories(*folder_);
         files_ = new std::vector<HostileFile>(MakeHostileFiles(*folder_, Sizes{}));
-        takesJobs_ = Run({"--help"}).out.find("--jobs") != std::string::npos;
     }
     static void TearDownTestSuite() {
         fs::remove_all(*folder_);
@@ -81,23 +80,18 @@ class HostileTool : public ::testing::Test {
 
     static fs::path* folder_;
     static std::vector<HostileFile>* files_;
-    static bool takesJobs_;
 };
 
 fs::path* HostileTool::folder_ = nullptr;
 std::vector<HostileFile>* HostileTool::files_ = nullptr;
-bool HostileTool::takesJobs_ = false;
 
 TEST_F(HostileTool, EveryFileGivesItsListAndCount) {
-    std::vector<std::vector<std::string>> jobOptions{{}};
-    if (takesJobs_) {
-        jobOptions = {{"--jobs", "1"}, {"--jobs", "4"}};
-    }
+    const std::vector<std::vector<std::string>> jobOptions = {{"--jobs", "1"}, {"--jobs", "4"}};
     for (const HostileFile& file : *files_) {
         for (const auto& jobs : jobOptions) {
             for (const bool viaStdin : {false, true}) {
                 SCOPED_TRACE(file.name + (viaStdin ? ", standard input" : ", as a file") +
-                             (jobs.empty() ? "" : ", --jobs " + jobs[1]));
+                             ", --jobs " + jobs[1]);
                 std::vector<std::string> args = jobs;
                 args.push_back("--summary");
                 if (!viaStdin) {
