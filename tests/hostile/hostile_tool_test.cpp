@@ -1,11 +1,7 @@
 // orvelwords-cli on hostile files: each gives the right list and count, read
 // as a file and through standard input, with one job and several; a failing
 // run leaves an existing target file as it was.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,8 +10,7 @@
 #include <vector>
 
 #include "hostile_files.h"
-
-extern char** environ;
+#include "program_run.h"
 
 namespace orvel::hostile {
 namespace {
@@ -51,28 +46,8 @@ class HostileTool : public ::testing::Test {
                        const std::string& stdinFile = "/dev/null") {
         const std::string outFile = (*folder_ / ".stdout").string();
         const std::string errFile = (*folder_ / ".stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, stdinFile.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        std::vector<std::string> argStrings{ORVELWORDS_CLI};
-        argStrings.insert(argStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argStrings) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = 0;
         Outcome outcome;
-        if (posix_spawn(&pid, ORVELWORDS_CLI, &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        outcome.status = testing::RunProgram(ORVELWORDS_CLI, args, {stdinFile, outFile, errFile});
         outcome.out = Read(outFile);
         outcome.err = Read(errFile);
         return outcome;
