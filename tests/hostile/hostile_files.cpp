@@ -108,7 +108,8 @@ std::vector<HostileFile> MakeHostileFiles(const fs::path& folder, Sizes sizes) {
             "בְּרֵאשִׁית בָּרָא אֱלֹהִים אֵת הַשָּׁמַיִם\n"
             "فِي الْبَدْءِ كَانَ الْكَلِمَةُ\r"
             "太初有道，道与神同在，道就是神。 起初神创造天地\n"
-            "はじめに言があった 태초에 말씀이 계시니라 😀👍🏽 café naïve "
+            "はじめに言があった 태초에 말씀이 계시니라 😀👍🏽 café "
+            "naïve "
             "Ærø "
             "Œuvre\r\n"
             "Im Anfang war das Wort, Straße, Ōsaka, İstanbul, ǅemal\n";
