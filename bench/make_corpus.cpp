@@ -27,11 +27,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#include "system_error.h"
 
 namespace {
 
@@ -241,14 +242,14 @@ void WriteFile(const std::string& path, Writer&& writer) {
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {
         std::fprintf(stderr, "orvel_make_corpus: cannot create %s: %s\n", temporary.c_str(),
-                     std::strerror(errno));
+                     orvel::SystemMessage(errno).c_str());
         std::exit(1);
     }
     const int fd = ::fileno(file);
     const bool written = writer(fd);
     if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::fprintf(stderr, "orvel_make_corpus: cannot write %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+                     orvel::SystemMessage(errno).c_str());
         std::remove(temporary.c_str());
         std::exit(1);
     }

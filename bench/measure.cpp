@@ -16,8 +16,6 @@
 // command reads the same warm file. A run that fails (exit status not 0, or
 // killed by a signal) stops the measurement: exit status 1, nothing printed on
 // standard output.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,11 +26,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "program_run.h"
+#include "system_error.h"
 
 namespace {
 
@@ -104,28 +102,17 @@ Options Parse(int argc, char** argv) {
 // One run: spawn, wait for the command and every descendant left behind.
 // Returns false when the run failed.
 bool RunOnce(const Options& options, RunResult& result) {
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-        std::perror("orvel_measure: posix_spawn_file_actions_init");
-        return false;
-    }
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, options.stdinPath.c_str(), O_RDONLY,
-                                     0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.stdoutPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-    std::vector<char*> argv;
-    for (const std::string& a : options.command) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
+    // Made ready before the clock starts: only the run itself is timed.
+    orvel::testing::ProgramStart program(options.command,
+                                         {options.stdinPath, options.stdoutPath, ""});
+    const char* const name = options.command[0].c_str();
 
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = program.Start(pid);
     if (spawned != 0) {
-        std::fprintf(stderr, "orvel_measure: cannot run %s: %s\n", argv[0], std::strerror(spawned));
+        std::fprintf(stderr, "orvel_measure: cannot run %s: %s\n", name,
+                     orvel::SystemMessage(spawned).c_str());
         return false;
     }
 
@@ -157,11 +144,11 @@ bool RunOnce(const Options& options, RunResult& result) {
     const auto stop = std::chrono::steady_clock::now();
 
     if (WIFSIGNALED(status)) {
-        std::fprintf(stderr, "orvel_measure: %s killed by signal %d\n", argv[0], WTERMSIG(status));
+        std::fprintf(stderr, "orvel_measure: %s killed by signal %d\n", name, WTERMSIG(status));
         return false;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "orvel_measure: %s exited with status %d\n", argv[0],
+        std::fprintf(stderr, "orvel_measure: %s exited with status %d\n", name,
                      WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         return false;
     }

@@ -95,17 +95,6 @@ ToolResult RunTool(const std::vector<std::string>& arguments, std::string_view s
     return {status, output.Contents(), err.str()};
 }
 
-bool ToolTakesJobs() {
-    static const bool takesJobs = [] {
-        MemoryFile output("");
-        std::ostringstream out;
-        std::ostringstream err;
-        cli::Run({"--help"}, -1, output.Fd(), out, err);
-        return out.str().find("--jobs") != std::string::npos;
-    }();
-    return takesJobs;
-}
-
 }  // namespace
 
 void CheckToolInput(Input data) {
@@ -168,21 +157,19 @@ void CheckToolInput(Input data) {
         split.stdinBytes = pieces[viaStdin];
         ways.push_back(split);
     }
-    if (ToolTakesJobs()) {
-        // Without --jobs the tool takes every core. Each way runs with one job
-        // or with three, as the input's control byte says, and the whole file
-        // with both: every run makes a collator, which costs more than the
-        // small inputs themselves.
-        for (std::size_t i = 0; i < ways.size(); ++i) {
-            const char* jobs = (control >> (i % 8)) & 1 ? "3" : "1";
-            ways[i].name += ", --jobs " + std::string(jobs);
-            ways[i].arguments.insert(ways[i].arguments.begin(), {"--jobs", jobs});
-        }
-        Way other = ways[0];
-        other.arguments[1] = other.arguments[1] == "1" ? "3" : "1";
-        other.name = "one file, --jobs " + other.arguments[1];
-        ways.push_back(other);
+    // Without --jobs the tool takes every core. Each way runs with one job
+    // or with three, as the input's control byte says, and the whole file
+    // with both: every run makes a collator, which costs more than the
+    // small inputs themselves.
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        const char* jobs = (control >> (i % 8)) & 1 ? "3" : "1";
+        ways[i].name += ", --jobs " + std::string(jobs);
+        ways[i].arguments.insert(ways[i].arguments.begin(), {"--jobs", jobs});
     }
+    Way other = ways[0];
+    other.arguments[1] = other.arguments[1] == "1" ? "3" : "1";
+    other.name = "one file, --jobs " + other.arguments[1];
+    ways.push_back(other);
 
     for (const Way& way : ways) {
         const ToolResult result = RunTool(way.arguments, way.stdinBytes);

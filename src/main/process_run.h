@@ -23,7 +23,6 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <utility>
 
 #include "collator.h"
 #include "run_collector.h"

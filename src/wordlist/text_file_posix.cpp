@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <random>
+
+#include "text_file_loops.h"
 
 namespace orvel {
 namespace {
@@ -63,32 +64,17 @@ std::string ReadWholeFile(const std::string& name) {
         throw FileError(UnableToOpenMessage(name));
     }
     std::string bytes;
-    std::size_t chunk = 1024;
-    while (true) {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + chunk);
-        std::size_t got = 0;
-        while (got < chunk) {
-            const ssize_t r = ::read(file.get(), bytes.data() + at + got, chunk - got);
-            if (r < 0 && errno == EINTR) {
-                continue;
-            }
-            if (r < 0) {
-                throw FileError(UnableToReadMessage(name));
-            }
-            if (r == 0) {
-                break;
-            }
-            got += static_cast<std::size_t>(r);
-        }
-        bytes.resize(at + got);
-        if (got < chunk) {
-            return bytes;
-        }
-        if (chunk < (std::size_t{1} << 30)) {
-            chunk *= 2;
-        }
+    const bool read = file_loops::ReadInGrowingChunks(bytes, [&](char* into, std::size_t most) {
+        ssize_t r;
+        do {
+            r = ::read(file.get(), into, most);
+        } while (r < 0 && errno == EINTR);
+        return r;
+    });
+    if (!read) {
+        throw FileError(UnableToReadMessage(name));
     }
+    return bytes;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -130,18 +116,18 @@ void WriteFileReplacing(const std::string& name, std::string_view bytes) {
     }
 
     const std::string folder = FolderOf(target);
-    std::random_device entropy;
     std::string temporary;
     int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + "/" + TemporaryFileName(entropy());
+    const bool created = file_loops::CreateTemporaryFile([&](const std::string& shortName) {
+        temporary = folder + "/" + shortName;
         // 0666 less the umask, as for any new file; an existing file's mode is kept below.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
+        if (fd >= 0) {
+            return file_loops::Creation::Created;
         }
-    }
-    if (fd < 0) {
+        return errno == EEXIST ? file_loops::Creation::NameTaken : file_loops::Creation::Failed;
+    });
+    if (!created) {
         throw FileError(UnableToCreateMessage(name));
     }
     Descriptor out(fd);

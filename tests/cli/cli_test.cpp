@@ -8,7 +8,6 @@
 #else
 #include <fcntl.h>
 #include <pty.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "folder_test.h"
+#include "program_run.h"
 #include "random_text.h"
 #include "reference_word_list.h"
 #include "text_decoding.h"
@@ -33,102 +33,8 @@ namespace fs = std::filesystem;
 
 #ifdef _WIN32
 const std::string kNoInput = "NUL";
-
-// One argument quoted the way the C runtime splits a command line.
-void AppendQuoted(std::wstring& line, const std::wstring& arg) {
-    line += L'"';
-    std::size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(2 * backslashes, L'\\');
-    line += L'"';
-}
-
-// Runs program with args, its standard streams on the three files; its exit
-// status. A program started here has this user's locale whatever its
-// environment, so locale is not passed on (see FollowsTheCollationLocale).
-int RunProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::string& in, const std::string& out, const std::string& err,
-               const std::string& /*locale*/) {
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const auto open = [&](const std::string& name, DWORD access, DWORD disposition) {
-        return ::CreateFileW(win::WideFromUtf8(name).c_str(), access,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, disposition,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    };
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = open(in, GENERIC_READ, OPEN_EXISTING);
-    startup.hStdOutput = open(out, GENERIC_WRITE, CREATE_ALWAYS);
-    startup.hStdError = open(err, GENERIC_WRITE, CREATE_ALWAYS);
-    std::wstring commandLine;
-    AppendQuoted(commandLine, win::WideFromUtf8(program));
-    for (const std::string& arg : args) {
-        commandLine += L' ';
-        AppendQuoted(commandLine, win::WideFromUtf8(arg));
-    }
-    PROCESS_INFORMATION process{};
-    int status = -1;
-    if (::CreateProcessW(win::WideFromUtf8(program).c_str(), commandLine.data(), nullptr, nullptr,
-                         TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        ::WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        ::GetExitCodeProcess(process.hProcess, &code);
-        status = static_cast<int>(code);
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
-    }
-    for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
-        if (handle != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(handle);
-        }
-    }
-    return status;
-}
 #else
 const std::string kNoInput = "/dev/null";
-
-// Runs program with args, its standard streams on the three files, with only
-// the collation locale and PATH in its environment; its exit status.
-int RunProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::string& in, const std::string& out, const std::string& err,
-               const std::string& locale) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argStrings = {program};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStrings) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings = {"LC_ALL=" + locale, "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int wait = 0;
-        ::waitpid(pid, &wait, 0);
-        status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return status;
-}
 #endif
 
 struct Outcome {
@@ -145,8 +51,13 @@ class Cli : public testing::FolderTest {
                 const std::string& locale = "C") {
         const std::string outFile = Path(".stdout");
         const std::string errFile = Path(".stderr");
+        // Only the collation locale and PATH in its environment. A program
+        // started on Windows has this user's locale whatever its environment,
+        // so there it gets none (see FollowsTheCollationLocale).
+        const std::vector<std::string> environment = {"LC_ALL=" + locale, "PATH=/usr/bin:/bin"};
         Outcome outcome;
-        outcome.status = RunProgram(ORVELWORDS_CLI, args, stdinFile, outFile, errFile, locale);
+        outcome.status =
+            testing::RunProgram(ORVELWORDS_CLI, args, {stdinFile, outFile, errFile}, &environment);
         outcome.out = Read(outFile);
         outcome.err = Read(errFile);
         fs::remove(outFile);

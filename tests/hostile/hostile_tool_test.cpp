@@ -1,11 +1,7 @@
 // orvelwords-cli on hostile files: each gives the right list and count, read
 // as a file and through standard input, with one job and several; a failing
 // run leaves an existing target file as it was.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,8 +10,7 @@
 #include <vector>
 
 #include "hostile_files.h"
-
-extern char** environ;
+#include "program_run.h"
 
 namespace orvel::hostile {
 namespace {
@@ -40,7 +35,6 @@ class HostileTool : public ::testing::Test {
                                ("orvel-hostile-tool-" + std::to_string(::getpid())));
         fs::create_directories(*folder_);
         files_ = new std::vector<HostileFile>(MakeHostileFiles(*folder_, Sizes{}));
-        takesJobs_ = Run({"--help"}).out.find("--jobs") != std::string::npos;
     }
     static void TearDownTestSuite() {
         fs::remove_all(*folder_);
@@ -52,28 +46,8 @@ class HostileTool : public ::testing::Test {
                        const std::string& stdinFile = "/dev/null") {
         const std::string outFile = (*folder_ / ".stdout").string();
         const std::string errFile = (*folder_ / ".stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, stdinFile.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        std::vector<std::string> argStrings{ORVELWORDS_CLI};
-        argStrings.insert(argStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argStrings) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = 0;
         Outcome outcome;
-        if (posix_spawn(&pid, ORVELWORDS_CLI, &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        outcome.status = testing::RunProgram(ORVELWORDS_CLI, args, {stdinFile, outFile, errFile});
         outcome.out = Read(outFile);
         outcome.err = Read(errFile);
         return outcome;
@@ -81,23 +55,18 @@ class HostileTool : public ::testing::Test {
 
     static fs::path* folder_;
     static std::vector<HostileFile>* files_;
-    static bool takesJobs_;
 };
 
 fs::path* HostileTool::folder_ = nullptr;
 std::vector<HostileFile>* HostileTool::files_ = nullptr;
-bool HostileTool::takesJobs_ = false;
 
 TEST_F(HostileTool, EveryFileGivesItsListAndCount) {
-    std::vector<std::vector<std::string>> jobOptions{{}};
-    if (takesJobs_) {
-        jobOptions = {{"--jobs", "1"}, {"--jobs", "4"}};
-    }
+    const std::vector<std::vector<std::string>> jobOptions = {{"--jobs", "1"}, {"--jobs", "4"}};
     for (const HostileFile& file : *files_) {
         for (const auto& jobs : jobOptions) {
             for (const bool viaStdin : {false, true}) {
                 SCOPED_TRACE(file.name + (viaStdin ? ", standard input" : ", as a file") +
-                             (jobs.empty() ? "" : ", --jobs " + jobs[1]));
+                             ", --jobs " + jobs[1]);
                 std::vector<std::string> args = jobs;
                 args.push_back("--summary");
                 if (!viaStdin) {

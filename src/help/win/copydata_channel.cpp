@@ -3,7 +3,7 @@
 #ifdef _WIN32
 
 #include "help_protocol.h"
-#include "wide_text.h"
+#include "windows_text.h"
 
 namespace orvel::help {
 
@@ -79,15 +79,15 @@ LRESULT CALLBACK CopyDataChannel::WindowProc(HWND window, UINT message, WPARAM w
 }
 
 bool CopyDataChannel::RequestEndpointExists(const std::string& name) {
-    return FindChannelWindow(Wide(name)) != nullptr;
+    return FindChannelWindow(win::WideFromUtf8(name)) != nullptr;
 }
 
 void CopyDataChannel::SetUp(const std::string& name) {
     DestroyReplyWindow();
     inbox_.clear();
-    requestTitle_ = Wide(name);
+    requestTitle_ = win::WideFromUtf8(name);
     request_ = nullptr;
-    reply_ = CreateChannelWindow(Wide(ReplyEndpointName(name)), &WindowProc, this);
+    reply_ = CreateChannelWindow(win::WideFromUtf8(ReplyEndpointName(name)), &WindowProc, this);
 }
 
 bool CopyDataChannel::OpenRequestSide() {

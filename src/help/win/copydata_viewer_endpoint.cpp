@@ -4,7 +4,7 @@
 
 #include "copydata_channel.h"
 #include "help_protocol.h"
-#include "wide_text.h"
+#include "windows_text.h"
 
 namespace orvel::help {
 
@@ -23,12 +23,12 @@ CopyDataViewerEndpoint::~CopyDataViewerEndpoint() {
 
 bool CopyDataViewerEndpoint::Open(const std::string& name, RequestHandler handler) {
     Close();
-    window_ = CreateChannelWindow(Wide(name), &WindowProc, this);
+    window_ = CreateChannelWindow(win::WideFromUtf8(name), &WindowProc, this);
     if (!window_) {
         return false;
     }
     handler_ = std::move(handler);
-    replyTitle_ = Wide(ReplyEndpointName(name));
+    replyTitle_ = win::WideFromUtf8(ReplyEndpointName(name));
     return true;
 }
 

@@ -4,37 +4,14 @@
 
 #include <windows.h>
 
+#include "command_line.h"
+#include "system_error.h"
 #include "viewer_program.h"
-#include "wide_text.h"
+#include "windows_text.h"
 
 namespace orvel::help {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// One argument quoted the way the C runtime splits a command line.
-void AppendQuoted(std::wstring& line, const std::wstring& arg) {
-    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) {
-        line += arg;
-        return;
-    }
-    line += L'"';
-    size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(2 * backslashes, L'\\');
-    line += L'"';
-}
-
-}  // namespace
 
 fs::path RunningProgramFolder() {
     std::wstring buffer(MAX_PATH, L'\0');
@@ -54,12 +31,13 @@ fs::path RunningProgramFolder() {
 
 int StartDetached(const std::string& program, const std::vector<std::string>& args,
                   const fs::path& folder) {
-    const std::wstring application = Wide(program);
+    std::wstring application;
     std::wstring commandLine;
-    AppendQuoted(commandLine, application);
-    for (const std::string& arg : args) {
-        commandLine += L' ';
-        AppendQuoted(commandLine, Wide(arg));
+    try {
+        application = win::WideFromUtf8(program);
+        commandLine = win::WideFromUtf8(CommandLine(program, args));
+    } catch (const SystemError& e) {
+        return e.code();
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

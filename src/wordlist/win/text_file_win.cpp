@@ -3,9 +3,8 @@
 #include <io.h>
 #include <windows.h>
 
-#include <random>
-
 #include "text_file.h"
+#include "text_file_loops.h"
 #include "windows_text.h"
 
 namespace orvel {
@@ -79,33 +78,19 @@ std::string ReadWholeFile(const std::string& name) {
         throw FileError(UnableToOpenMessage(name));
     }
     std::string bytes;
-    std::size_t chunk = 1024;
-    while (true) {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + chunk);
-        std::size_t got = 0;
-        while (got < chunk) {
-            DWORD read = 0;
-            if (!::ReadFile(file.get(), bytes.data() + at + got, static_cast<DWORD>(chunk - got),
-                            &read, nullptr)) {
-                if (::GetLastError() == ERROR_BROKEN_PIPE) {
-                    break;  // the writing end of a pipe closed: its end
-                }
-                throw FileError(UnableToReadMessage(name));
+    const bool read =
+        file_loops::ReadInGrowingChunks(bytes, [&](char* into, std::size_t most) -> long long {
+            DWORD got = 0;
+            if (!::ReadFile(file.get(), into, static_cast<DWORD>(most), &got, nullptr)) {
+                // The writing end of a pipe closed: its end.
+                return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
             }
-            if (read == 0) {
-                break;
-            }
-            got += read;
-        }
-        bytes.resize(at + got);
-        if (got < chunk) {
-            return bytes;
-        }
-        if (chunk < (std::size_t{1} << 30)) {
-            chunk *= 2;
-        }
+            return got;
+        });
+    if (!read) {
+        throw FileError(UnableToReadMessage(name));
     }
+    return bytes;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -150,20 +135,21 @@ void WriteFileReplacing(const std::string& name, std::string_view bytes) {
     }
 
     const std::wstring folder = FolderOf(target);
-    std::random_device entropy;
     std::wstring temporary;
     HANDLE created = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-        const std::string shortName = TemporaryFileName(entropy());
+    file_loops::CreateTemporaryFile([&](const std::string& shortName) {
         temporary =
             (folder == L"." ? L".\\" : folder) + std::wstring(shortName.begin(), shortName.end());
         created = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (created == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS &&
-            ::GetLastError() != ERROR_ALREADY_EXISTS) {
-            break;
+        if (created != INVALID_HANDLE_VALUE) {
+            return file_loops::Creation::Created;
         }
-    }
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+                   ? file_loops::Creation::NameTaken
+                   : file_loops::Creation::Failed;
+    });
     Handle out(created);
     if (!out.valid()) {
         throw FileError(UnableToCreateMessage(name));

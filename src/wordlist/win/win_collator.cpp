@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "system_error.h"
 #include "windows_text.h"
 
 namespace orvel {

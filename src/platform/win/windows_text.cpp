@@ -43,28 +43,4 @@ std::string Utf8FromWide(std::wstring_view wide) {
     return out;
 }
 
-std::string SystemMessage(unsigned long code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text;
-    if (length > 0 && buffer != nullptr) {
-        text.assign(buffer, length);
-    }
-    ::LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
-        text.pop_back();
-    }
-    if (text.empty()) {
-        return "Unknown error " + std::to_string(code);
-    }
-    return Utf8FromWide(text);
-}
-
-void ThrowLastError() {
-    const DWORD code = ::GetLastError();
-    throw SystemError(static_cast<int>(code), SystemMessage(code));
-}
-
 }  // namespace orvel::win
