@@ -444,10 +444,11 @@ TEST_F(Cli, AThreadThatCannotBeStartedIsReported) {
     testing::RandomText random(3);
     Write(Path("in.txt"), random.File(200));
     const std::string outFile = Path(".stdout"), errFile = Path(".stderr");
-    const int status = RunProgram(
+    const std::vector<std::string> environment = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
+    const int status = testing::RunProgram(
         "/bin/sh",
         {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", ORVELWORDS_CLI, "--jobs", "1024"},
-        Path("in.txt"), outFile, errFile, "C");
+        {Path("in.txt"), outFile, errFile}, &environment);
     const std::string err = Read(errFile);
     EXPECT_EQ(status, 1) << err;
     EXPECT_EQ(Read(outFile), "");
