@@ -90,7 +90,7 @@ void CheckEngine(Input data) {
             lineBuilder.ScanLine(line);
         }
         std::string padded(text);
-        padded.append(PaddedWordScanner::Padding, '\0');
+        padded.append(PaddedWordScanner::kPadding, '\0');
         WordListBuilder wholeBuilder(whole);
         wholeBuilder.ScanWhole(std::string_view(padded.data(), text.size()));
         ExpectSameList("WordListBuilder line by line", expected, std::move(perLine).Finish(1));

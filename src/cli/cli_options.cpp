@@ -5,7 +5,7 @@
 
 namespace orvel::cli {
 
-const char* const UsageText =
+const char* const kUsageText =
     "Usage: orvelwords-cli [-o FILE] [--summary] [--counts] [--jobs N] [FILE ...]\n"
     "Lists the distinct words of the texts: the words with a capital initial, then\n"
     "those with a small initial, each group in the locale's order with case ignored,\n"

@@ -33,6 +33,6 @@ struct ParseResult {
 
 ParseResult ParseArguments(const std::vector<std::string>& arguments);
 
-extern const char* const UsageText;
+extern const char* const kUsageText;
 
 }  // namespace orvel::cli

@@ -27,7 +27,7 @@ namespace orvel::cli {
 namespace {
 
 // Big enough that system calls cost little, small enough to stay in cache.
-constexpr std::size_t ReadSize = 256 * 1024;
+constexpr std::size_t kReadSize = 256 * 1024;
 
 // Every input, one after the other, on this thread.
 FinishedWords CollectHere(const Collator& collator, const Options& options,
@@ -39,7 +39,7 @@ FinishedWords CollectHere(const Collator& collator, const Options& options,
     for (const std::string& name : inputs) {
         InputFile input(name, stdinFd);
         while (true) {
-            const std::span<char> space = builder.ReadSpace(ReadSize);
+            const std::span<char> space = builder.ReadSpace(kReadSize);
             const std::size_t got = input.Read(space.data(), space.size());
             if (got == 0) {
                 break;
@@ -75,10 +75,10 @@ std::uintmax_t TotalSize(const std::vector<std::string>& inputs) {
 FinishedWords CollectOnCores(const Collator& collator, const Options& options, unsigned jobs,
                              const std::vector<std::string>& inputs, int stdinFd,
                              std::uintmax_t total, ProgressLine* progress) {
-    const std::size_t blockSize = total == 0 ? ParallelCollector::DefaultBlockSize
+    const std::size_t blockSize = total == 0 ? ParallelCollector::kDefaultBlockSize
                                              : static_cast<std::size_t>(std::clamp<std::uintmax_t>(
                                                    total / (std::uintmax_t{jobs} * 4), 64 * 1024,
-                                                   ParallelCollector::DefaultBlockSize));
+                                                   ParallelCollector::kDefaultBlockSize));
     ParallelCollector collector(collator, jobs, options.counts, blockSize, 0,
                                 ParallelCollector::ModeFor(total));
     for (const std::string& name : inputs) {
@@ -98,7 +98,7 @@ FinishedWords CollectOnCores(const Collator& collator, const Options& options, u
 
 // Short work never shows the line unless asked for: it appears once the
 // work has taken this long.
-constexpr std::chrono::milliseconds ProgressDelay{1000};
+constexpr std::chrono::milliseconds kProgressDelay{1000};
 
 namespace {
 
@@ -106,12 +106,12 @@ int RunOrThrow(const std::vector<std::string>& arguments, int inputFd, int outpu
                std::ostream& out, std::ostream& err, const ProgressTerminal& terminal) {
     const ParseResult parsed = ParseArguments(arguments);
     if (!parsed.options) {
-        err << "orvelwords-cli: " << parsed.error << "\n" << UsageText;
+        err << "orvelwords-cli: " << parsed.error << "\n" << kUsageText;
         return 2;
     }
     const Options& options = *parsed.options;
     if (options.help) {
-        out << UsageText;
+        out << kUsageText;
         return out.flush() ? 0 : 1;
     }
     if (options.version) {
@@ -136,7 +136,7 @@ int RunOrThrow(const std::vector<std::string>& arguments, int inputFd, int outpu
         if (terminal.isTerminal && options.progress != ProgressChoice::Off) {
             progress.emplace(total,
                              options.progress == ProgressChoice::On ? std::chrono::milliseconds{0}
-                                                                    : ProgressDelay,
+                                                                    : kProgressDelay,
                              terminal.write);
         }
         ProgressLine* const line = progress ? &*progress : nullptr;
@@ -151,7 +151,7 @@ int RunOrThrow(const std::vector<std::string>& arguments, int inputFd, int outpu
     if (options.output) {
         WriteFileReplacing(*options.output, list);
     } else if (!WriteAll(outputFd, list)) {
-        throw FileError(StreamWriteErrorMessage);
+        throw FileError(kStreamWriteErrorMessage);
     }
     if (options.summary) {
         err << "words: " << rawWords << "\nunique: " << unique << "\n";

@@ -7,7 +7,7 @@ namespace orvel::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds RedrawEvery{200};
+constexpr std::chrono::milliseconds kRedrawEvery{200};
 
 std::string Size(double bytes) {
     const char* const units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
@@ -63,7 +63,7 @@ ProgressLine::ProgressLine(std::uintmax_t total, std::chrono::milliseconds delay
         }
         do {
             Draw(std::chrono::duration<double>(Clock::now() - start).count());
-        } while (!wake_.wait_for(lock, RedrawEvery, [this] { return stopping_; }));
+        } while (!wake_.wait_for(lock, kRedrawEvery, [this] { return stopping_; }));
     });
 }
 

@@ -20,7 +20,7 @@ void RunProcess(ProcessWindow& window,
             // Read afresh each time: a pause may have changed the pane.
             run.ScanLine(window.LineBytes(line));
         }
-        if (line % RunCollector::PauseEvery == 0) {
+        if (line % RunCollector::kPauseEvery == 0) {
             run.ReachPause(line);  // every line up to here is in
             window.LetPendingEventsRun();
             window.SetProgressPosition(line);

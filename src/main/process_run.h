@@ -7,7 +7,7 @@
 // The bar goes to position 0, then min 0, then max the pane's line count, in
 // that order (the bar's rules make the order count). Lines 0 to count - 1 are
 // then collected (run_collector.h), the bound fixed at the start. At line 0
-// and every PauseEvery-th line after it the run pauses: it waits until every
+// and every kPauseEvery-th line after it the run pauses: it waits until every
 // line up to there is in, lets pending events run, moves the bar to the line,
 // lets pending events run again, and then looks whether the pane still holds
 // the lines it was set to. Whatever runs in a pause (any handler, another

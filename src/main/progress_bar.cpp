@@ -41,10 +41,10 @@ void ProgressBar::ApplyRules() {
         return;  // the timer shows the latest values
     }
     const auto since = std::chrono::milliseconds(shown_.elapsed());
-    if (since >= ShowInterval) {
+    if (since >= kShowInterval) {
         Show();
     } else {
-        showLater_.start(ShowInterval - since);
+        showLater_.start(kShowInterval - since);
     }
 }
 

@@ -3,7 +3,7 @@
 // below Min pulls Min down to Max, and Position is clamped into [Min, Max].
 //
 // Min, Max and Position are exact at once. What the widget shows follows them
-// at most once per ShowInterval: QProgressBar repaints itself on the spot for
+// at most once per kShowInterval: QProgressBar repaints itself on the spot for
 // every visible step, which would cost a run more than its work. A step that
 // comes sooner is shown by a timer once the interval is over, so the bar
 // always ends up showing the last values set.
@@ -20,7 +20,7 @@ namespace orvel {
 class ProgressBar : public QProgressBar {
     Q_OBJECT
   public:
-    static constexpr std::chrono::milliseconds ShowInterval{16};
+    static constexpr std::chrono::milliseconds kShowInterval{16};
 
     explicit ProgressBar(QWidget* parent = nullptr);
 
@@ -34,7 +34,7 @@ class ProgressBar : public QProgressBar {
 
   private:
     // After a new value: the rules, then the widget is shown the values now
-    // or, within ShowInterval of the last time, once the interval is over.
+    // or, within kShowInterval of the last time, once the interval is over.
     void ApplyRules();
     // Hands the values to the widget now.
     void Show();

@@ -18,17 +18,17 @@ RunCollector::RunCollector(const Collator& collator, std::int32_t bound,
     // Pieces are whole pauses, so that a pause waits only for the pieces up
     // to it; by default one piece a worker, since every piece costs a
     // collection and its merge.
-    const std::int64_t pauses = bound_ / PauseEvery;  // after the one at line 0
+    const std::int64_t pauses = bound_ / kPauseEvery;  // after the one at line 0
     std::int64_t perPiece = pausesPerPiece;
     if (perPiece <= 0) {
         // A worker's collection takes a few MiB of the allocator whatever it
         // holds, and the allocator keeps them from run to run: a short text
         // goes to fewer workers.
-        const std::size_t wanted = (set_->SizeInBytes() + BytesPerWorker - 1) / BytesPerWorker;
+        const std::size_t wanted = (set_->SizeInBytes() + kBytesPerWorker - 1) / kBytesPerWorker;
         threads_ = static_cast<unsigned>(std::clamp<std::size_t>(wanted, 1, threads_));
         perPiece = std::max<std::int64_t>(1, (pauses + threads_ - 1) / threads_);
     }
-    linesPerPiece_ = perPiece * PauseEvery;
+    linesPerPiece_ = perPiece * kPauseEvery;
     pieces_.push_back(Piece{0, 0, nullptr, false, nullptr});
     for (std::int64_t first = 1; first <= bound_; first += linesPerPiece_) {
         const std::int64_t last = std::min<std::int64_t>(bound_, first + linesPerPiece_ - 1);
@@ -92,7 +92,7 @@ std::unique_ptr<WordCollection> RunCollector::Collect(const Piece& piece) const 
         } else {
             // The end of the text: the scanner's padding comes with a copy.
             std::string padded(span);
-            padded.append(PaddedWordScanner::Padding, '\0');
+            padded.append(PaddedWordScanner::kPadding, '\0');
             builder.ScanWhole(std::string_view(padded.data(), span.size()));
         }
     } else {

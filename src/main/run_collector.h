@@ -1,5 +1,5 @@
 // RunCollector: the words of one Process run over the input pane's lines 0 to
-// the run's bound, with a pause after every PauseEvery-th line.
+// the run's bound, with a pause after every kPauseEvery-th line.
 //
 // When the pane still holds the lines it was set to (TextPane::LinesAsSet),
 // worker threads collect them ahead of the run, in pieces that each end right
@@ -38,14 +38,14 @@ namespace orvel {
 
 class RunCollector {
   public:
-    static constexpr std::int32_t PauseEvery = 100;
+    static constexpr std::int32_t kPauseEvery = 100;
     // Text a worker takes at least, when the run sizes its pieces itself.
-    static constexpr std::size_t BytesPerWorker = 512 * 1024;
+    static constexpr std::size_t kBytesPerWorker = 512 * 1024;
 
     // lines: the pane's lines as set, or null when the run reads every line
     // from the pane. pausesPerPiece pauses in a piece on threads workers; or
     // with 0, one piece a worker on up to threads workers, each taking at
-    // least BytesPerWorker of the text.
+    // least kBytesPerWorker of the text.
     RunCollector(const Collator& collator, std::int32_t bound,
                  std::shared_ptr<const TextLines> lines, unsigned threads,
                  std::int32_t pausesPerPiece = 0);

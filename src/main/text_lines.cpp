@@ -85,7 +85,7 @@ std::string_view TextLines::Line(std::int32_t index) const {
 }
 
 bool TextLines::PaddedAfter(std::int32_t last) const {
-    return ends_[static_cast<std::size_t>(last)] + PaddedWordScanner::Padding <= text_.size();
+    return ends_[static_cast<std::size_t>(last)] + PaddedWordScanner::kPadding <= text_.size();
 }
 
 std::string_view TextLines::Span(std::int32_t first, std::int32_t last) const {

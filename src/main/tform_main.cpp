@@ -44,8 +44,8 @@ void LetPendingEventsRun() {
 namespace {
 
 // What each dialog remembers between uses: the file name and where to start.
-constexpr const char* RememberedName = "orvelFileName";
-constexpr const char* RememberedFolder = "orvelFolder";
+constexpr const char* kRememberedName = "orvelFileName";
+constexpr const char* kRememberedFolder = "orvelFolder";
 
 template <class T>
 void Bind(QWidget* window, T*& member, const char* name) {
@@ -168,22 +168,22 @@ void Tform_main::CreateHelpComponents() {
 void Tform_main::CreateDialogs() {
     OpenBible = new QFileDialog(this);
     OpenBible->setObjectName(QStringLiteral("OpenBible"));
-    OpenBible->setWindowTitle(QString::fromLatin1(orvel::OpenDialogTitle));
+    OpenBible->setWindowTitle(QString::fromLatin1(orvel::kOpenDialogTitle));
     OpenBible->setAcceptMode(QFileDialog::AcceptOpen);
     OpenBible->setFileMode(QFileDialog::AnyFile);  // no checks: a missing file is accepted
     OpenBible->setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All (*)")});
     OpenBible->setOption(QFileDialog::HideNameFilterDetails);
-    OpenBible->setProperty(RememberedName, QString::fromLatin1(orvel::OpenDialogFileName));
-    OpenBible->setProperty(RememberedFolder, QString::fromLatin1(orvel::OpenDialogFolder));
+    OpenBible->setProperty(kRememberedName, QString::fromLatin1(orvel::kOpenDialogFileName));
+    OpenBible->setProperty(kRememberedFolder, QString::fromLatin1(orvel::kOpenDialogFolder));
 
     saveWordList = new QFileDialog(this);
     saveWordList->setObjectName(QStringLiteral("saveWordList"));
-    saveWordList->setWindowTitle(QString::fromLatin1(orvel::SaveDialogTitle));
+    saveWordList->setWindowTitle(QString::fromLatin1(orvel::kSaveDialogTitle));
     saveWordList->setAcceptMode(QFileDialog::AcceptSave);
     saveWordList->setFileMode(QFileDialog::AnyFile);
     saveWordList->setOption(QFileDialog::DontConfirmOverwrite);
-    saveWordList->setProperty(RememberedName, QString());
-    saveWordList->setProperty(RememberedFolder, QString());
+    saveWordList->setProperty(kRememberedName, QString());
+    saveWordList->setProperty(kRememberedFolder, QString());
 
     // Listing a folder must never read its files (name_only_icons.h).
     dialogIcons_ = std::make_unique<orvel::NameOnlyIconProvider>();
@@ -197,13 +197,13 @@ void Tform_main::CreateDialogs() {
 }
 
 std::optional<QString> Tform_main::RunDialog(QFileDialog& dialog) {
-    const QString folder = dialog.property(RememberedFolder).toString();
+    const QString folder = dialog.property(kRememberedFolder).toString();
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
         dialog.setDirectory(QFileInfo(folder).absoluteFilePath());
     } else {
         dialog.setDirectory(QDir::currentPath());
     }
-    dialog.selectFile(dialog.property(RememberedName).toString());
+    dialog.selectFile(dialog.property(kRememberedName).toString());
     const std::optional<QString> chosen = runDialog_(dialog);
     // The file name's completion list can outlive its dialog; left open, it
     // would swallow the user's next click on the window.
@@ -211,11 +211,11 @@ std::optional<QString> Tform_main::RunDialog(QFileDialog& dialog) {
         popup->close();
     }
     if (chosen) {
-        dialog.setProperty(RememberedName, QFileInfo(*chosen).absoluteFilePath());
+        dialog.setProperty(kRememberedName, QFileInfo(*chosen).absoluteFilePath());
     }
-    const QString name = dialog.property(RememberedName).toString();
+    const QString name = dialog.property(kRememberedName).toString();
     if (name.contains(QLatin1Char('/'))) {
-        dialog.setProperty(RememberedFolder, QFileInfo(name).path());
+        dialog.setProperty(kRememberedFolder, QFileInfo(name).path());
     }
     return chosen;
 }

@@ -117,8 +117,8 @@ void LetPendingEventsRun();
 
 // The dialogs' settings, shared with the tests.
 namespace orvel {
-inline constexpr const char* OpenDialogTitle = "Open existing file";
-inline constexpr const char* OpenDialogFileName = "bible-orvel.txt";
-inline constexpr const char* OpenDialogFolder = "../tallowmere/";
-inline constexpr const char* SaveDialogTitle = "Save file as";
+inline constexpr const char* kOpenDialogTitle = "Open existing file";
+inline constexpr const char* kOpenDialogFileName = "bible-orvel.txt";
+inline constexpr const char* kOpenDialogFolder = "../tallowmere/";
+inline constexpr const char* kSaveDialogTitle = "Save file as";
 }  // namespace orvel

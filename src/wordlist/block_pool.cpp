@@ -21,21 +21,21 @@ namespace orvel {
 
 BlockPool::~BlockPool() {
     for (const auto& [at, piece] : pieces_) {
-        Unmap(at, PieceSize);
+        Unmap(at, kPieceSize);
     }
     for (char* at : spare_) {
-        Unmap(at, PieceSize);
+        Unmap(at, kPieceSize);
     }
     for (const auto& [at, bytes] : large_) {
         Unmap(at, bytes);
     }
 }
 
-// Memory of whole pieces (bytes a multiple of PieceSize), aligned to a piece.
+// Memory of whole pieces (bytes a multiple of kPieceSize), aligned to a piece.
 char* BlockPool::Map(std::size_t bytes) {
 #if defined(__linux__)
     // Map one piece more and cut off what lies outside the aligned range.
-    const std::size_t wide = bytes + PieceSize;
+    const std::size_t wide = bytes + kPieceSize;
     void* const got =
         mmap(nullptr, wide, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (got == MAP_FAILED) {
@@ -43,7 +43,7 @@ char* BlockPool::Map(std::size_t bytes) {
     }
     char* const raw = static_cast<char*>(got);
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(raw);
-    char* const at = raw + ((PieceSize - address % PieceSize) % PieceSize);
+    char* const at = raw + ((kPieceSize - address % kPieceSize) % kPieceSize);
     if (at != raw) {
         munmap(raw, static_cast<std::size_t>(at - raw));
     }
@@ -54,7 +54,7 @@ char* BlockPool::Map(std::size_t bytes) {
     madvise(at, bytes, MADV_HUGEPAGE);
     return at;
 #else
-    return static_cast<char*>(::operator new (bytes, std::align_val_t{PieceSize}));
+    return static_cast<char*>(::operator new (bytes, std::align_val_t{kPieceSize}));
 #endif
 }
 
@@ -63,14 +63,14 @@ void BlockPool::Unmap(char* at, std::size_t bytes) noexcept {
 #if defined(__linux__)
     munmap(at, bytes);
 #else
-    ::operator delete (at, std::align_val_t{PieceSize});
+    ::operator delete (at, std::align_val_t{kPieceSize});
     (void)bytes;
 #endif
 }
 
 unsigned BlockPool::SizeOf(std::size_t bytes) {
-    const std::size_t block = std::bit_ceil(std::max(bytes, MinBlock));
-    return static_cast<unsigned>(std::countr_zero(block) - std::countr_zero(MinBlock));
+    const std::size_t block = std::bit_ceil(std::max(bytes, kMinBlock));
+    return static_cast<unsigned>(std::countr_zero(block) - std::countr_zero(kMinBlock));
 }
 
 char* BlockPool::TakePiece() {
@@ -79,13 +79,13 @@ char* BlockPool::TakePiece() {
         spare_.pop_back();
         return at;
     }
-    char* const at = Map(PieceSize);
-    mapped_ += PieceSize;
+    char* const at = Map(kPieceSize);
+    mapped_ += kPieceSize;
     return at;
 }
 
 void BlockPool::DropPiece(char* at) noexcept {
-    if (spare_.size() < KeptPieces) {
+    if (spare_.size() < kKeptPieces) {
         try {
             spare_.push_back(at);
             return;
@@ -93,17 +93,17 @@ void BlockPool::DropPiece(char* at) noexcept {
             // no room to keep it: give it back
         }
     }
-    Unmap(at, PieceSize);
-    mapped_ -= PieceSize;
+    Unmap(at, kPieceSize);
+    mapped_ -= kPieceSize;
 }
 
 void* BlockPool::Allocate(std::size_t bytes) {
-    if (bytes < MinBlock) {
+    if (bytes < kMinBlock) {
         return ::operator new(bytes);
     }
     const std::lock_guard lock(mutex_);
-    if (bytes > BlockBytes(Sizes - 1)) {
-        const std::size_t whole = (bytes + PieceSize - 1) / PieceSize * PieceSize;
+    if (bytes > BlockBytes(kSizes - 1)) {
+        const std::size_t whole = (bytes + kPieceSize - 1) / kPieceSize * kPieceSize;
         char* const at = Map(whole);
         try {
             large_.emplace(at, whole);
@@ -129,7 +129,7 @@ void* BlockPool::Allocate(std::size_t bytes) {
             DropPiece(at);
             throw;
         }
-        ORVEL_POISON(at, PieceSize);
+        ORVEL_POISON(at, kPieceSize);
         ++cut_[size];
         partial.push_back(at);
     }
@@ -149,20 +149,20 @@ void BlockPool::Free(void* pointer, std::size_t bytes) noexcept {
     if (pointer == nullptr) {
         return;
     }
-    if (bytes < MinBlock) {
+    if (bytes < kMinBlock) {
         ::operator delete(pointer);
         return;
     }
     char* const block = static_cast<char*>(pointer);
     const std::lock_guard lock(mutex_);
-    if (bytes > BlockBytes(Sizes - 1)) {
+    if (bytes > BlockBytes(kSizes - 1)) {
         const auto it = large_.find(block);
         Unmap(block, it->second);
         mapped_ -= it->second;
         large_.erase(it);
         return;
     }
-    char* const at = block - reinterpret_cast<std::uintptr_t>(block) % PieceSize;
+    char* const at = block - reinterpret_cast<std::uintptr_t>(block) % kPieceSize;
     const auto it = pieces_.find(at);
     Piece& piece = it->second;
     const std::uint32_t all =
@@ -178,7 +178,7 @@ void BlockPool::Free(void* pointer, std::size_t bytes) noexcept {
         }
         --cut_[piece.size];
         pieces_.erase(it);
-        ORVEL_UNPOISON(at, PieceSize);
+        ORVEL_UNPOISON(at, kPieceSize);
         DropPiece(at);
         return;
     }

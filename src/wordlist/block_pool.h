@@ -27,8 +27,8 @@ namespace orvel {
 
 class BlockPool {
   public:
-    static constexpr std::size_t PieceSize = std::size_t{2} << 20;
-    static constexpr std::size_t MinBlock = std::size_t{64} << 10;
+    static constexpr std::size_t kPieceSize = std::size_t{2} << 20;
+    static constexpr std::size_t kMinBlock = std::size_t{64} << 10;
 
     BlockPool() = default;
     BlockPool(const BlockPool&) = delete;
@@ -44,8 +44,8 @@ class BlockPool {
     std::size_t BytesMapped() const;
 
   private:
-    static constexpr unsigned Sizes = 5;  // 64 KiB, 128 KiB, ..., 1 MiB
-    static constexpr std::size_t KeptPieces = 8;
+    static constexpr unsigned kSizes = 5;  // 64 KiB, 128 KiB, ..., 1 MiB
+    static constexpr std::size_t kKeptPieces = 8;
 
     struct Piece {
         unsigned size = 0;       // which block size it is cut into
@@ -53,8 +53,8 @@ class BlockPool {
     };
 
     static unsigned SizeOf(std::size_t bytes);
-    static std::size_t BlockBytes(unsigned size) { return MinBlock << size; }
-    static std::size_t BlocksPerPiece(unsigned size) { return PieceSize / BlockBytes(size); }
+    static std::size_t BlockBytes(unsigned size) { return kMinBlock << size; }
+    static std::size_t BlocksPerPiece(unsigned size) { return kPieceSize / BlockBytes(size); }
     char* TakePiece();
     void DropPiece(char* piece) noexcept;
     static char* Map(std::size_t bytes);
@@ -62,8 +62,8 @@ class BlockPool {
 
     mutable std::mutex mutex_;
     std::unordered_map<char*, Piece> pieces_;       // the pieces cut into blocks
-    std::vector<char*> partial_[Sizes];             // pieces with a free block, by size
-    std::size_t cut_[Sizes] = {};                   // pieces cut into blocks, by size
+    std::vector<char*> partial_[kSizes];            // pieces with a free block, by size
+    std::size_t cut_[kSizes] = {};                  // pieces cut into blocks, by size
     std::vector<char*> spare_;                      // pieces with no block in use
     std::unordered_map<char*, std::size_t> large_;  // blocks of their own, with their sizes
     std::size_t mapped_ = 0;

@@ -23,15 +23,15 @@ char* CopyPieces(char* at, std::string_view first, std::string_view second, std:
 
 char* ByteArena::Allocate(std::size_t size) {
     if (size > left_) {
-        if (size > ChunkSize / 4) {
+        if (size > kChunkSize / 4) {
             // A long string gets a chunk of its own and the current chunk stays
             // in use, so a huge word costs its own size and nothing more.
             return Reserve(size);
         }
-        // Chunks start small and double up to ChunkSize: an index in many
+        // Chunks start small and double up to kChunkSize: an index in many
         // parts holds many arenas, most of them small on small texts.
         const std::size_t grown = std::size_t{1024} << std::min<std::size_t>(chunks_.size(), 6);
-        const std::size_t chunk = std::max(size, std::min(ChunkSize, grown));
+        const std::size_t chunk = std::max(size, std::min(kChunkSize, grown));
         cursor_ = NewChunk(chunk);
         left_ = chunk;
     }

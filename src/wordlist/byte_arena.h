@@ -27,7 +27,7 @@ class ByteArena {
     char* Reserve(std::size_t size);
 
   private:
-    static constexpr std::size_t ChunkSize = 64 * 1024;
+    static constexpr std::size_t kChunkSize = 64 * 1024;
     struct GiveBack {
         BlockPool* pool;
         std::size_t size;

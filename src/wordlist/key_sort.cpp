@@ -52,7 +52,7 @@ void KeyedPart::Seal() {
 std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts, std::size_t total,
                                            unsigned threads) {
     auto sorted = std::make_unique_for_overwrite<SortItem[]>(total);
-    if (total < WordsPerSortThread) {
+    if (total < kWordsPerSortThread) {
         SortItem* at = sorted.get();
         for (const KeyedPart& part : parts) {
             at = std::copy(part.items_.begin(), part.items_.end(), at);
@@ -60,9 +60,9 @@ std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts, std::s
         std::sort(sorted.get(), sorted.get() + total, ItemLess);
         return sorted;
     }
-    constexpr unsigned BucketBits = 16;
-    constexpr std::size_t Buckets = std::size_t{1} << BucketBits;
-    const auto bucketOf = [](const SortItem& item) { return item.prefix >> (64 - BucketBits); };
+    constexpr unsigned kBucketBits = 16;
+    constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+    const auto bucketOf = [](const SortItem& item) { return item.prefix >> (64 - kBucketBits); };
     // Each slice of parts counts its items per bucket, then puts them in place.
     const std::size_t slices = std::min<std::size_t>(threads, parts.size());
     const auto sliceParts = [&](std::size_t slice) {
@@ -70,7 +70,7 @@ std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts, std::s
             parts.size() * slice / slices,
             parts.size() * (slice + 1) / slices - parts.size() * slice / slices);
     };
-    std::vector<std::vector<std::size_t>> at(slices, std::vector<std::size_t>(Buckets));
+    std::vector<std::vector<std::size_t>> at(slices, std::vector<std::size_t>(kBuckets));
     RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
         for (const KeyedPart& part : sliceParts(slice)) {
             for (const SortItem& item : part.items_) {
@@ -78,9 +78,9 @@ std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts, std::s
             }
         }
     });
-    std::vector<std::size_t> bucketStart(Buckets + 1);
+    std::vector<std::size_t> bucketStart(kBuckets + 1);
     std::size_t offset = 0;
-    for (std::size_t b = 0; b < Buckets; ++b) {
+    for (std::size_t b = 0; b < kBuckets; ++b) {
         bucketStart[b] = offset;
         for (std::size_t slice = 0; slice < slices; ++slice) {
             const std::size_t count = at[slice][b];
@@ -88,7 +88,7 @@ std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts, std::s
             offset += count;
         }
     }
-    bucketStart[Buckets] = offset;
+    bucketStart[kBuckets] = offset;
     RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
         for (KeyedPart& part : sliceParts(slice)) {
             for (const SortItem& item : part.items_) {
@@ -98,7 +98,7 @@ std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts, std::s
         }
     });
     std::vector<std::size_t> full;  // the buckets with more than one item
-    for (std::size_t b = 0; b < Buckets; ++b) {
+    for (std::size_t b = 0; b < kBuckets; ++b) {
         if (bucketStart[b + 1] - bucketStart[b] > 1) {
             full.push_back(b);
         }

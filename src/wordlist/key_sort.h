@@ -21,7 +21,7 @@ namespace orvel {
 // 30,000 items does (the Bible's 13,667 words are sorted whole). Above it,
 // one sorting thread for each this many words, as a thread costs about as
 // much to start as sorting them.
-inline constexpr std::size_t WordsPerSortThread = 32768;
+inline constexpr std::size_t kWordsPerSortThread = 32768;
 
 // A word to sort, with the first eight bytes of its key as one number (the
 // first byte highest, zero-padded): most comparisons end there, without

@@ -19,7 +19,7 @@ OwnCollectionsCollector::~OwnCollectionsCollector() {
 
 std::unique_ptr<LineBlock> OwnCollectionsCollector::NewBlock() {
     auto block = std::make_unique<LineBlock>();
-    block->data = std::make_unique_for_overwrite<char[]>(blockSize_ + PaddedWordScanner::Padding);
+    block->data = std::make_unique_for_overwrite<char[]>(blockSize_ + PaddedWordScanner::kPadding);
     return block;
 }
 

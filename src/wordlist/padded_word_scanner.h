@@ -1,10 +1,10 @@
 // PaddedWordScanner: the words of text that comes in pieces, found 64 bytes
 // at a time. The same words as ExtractLineWords (word_extraction.h), for
-// text in buffers with Padding readable bytes after their end; the
+// text in buffers with kPadding readable bytes after their end; the
 // builder's buffers are made so. Words that are a whole token of letters, or
 // the letters of a token that stand together (a word and its punctuation), are
 // handed on as views into the text itself, so most words are never copied;
-// every view has Padding readable bytes after it.
+// every view has kPadding readable bytes after it.
 //
 // A piece may end anywhere, even inside a token or a quote: Scan(piece, sink,
 // true) keeps the letters of a token that reaches the piece's end and goes on
@@ -37,7 +37,7 @@ namespace orvel {
 
 class PaddedWordScanner {
   public:
-    static constexpr std::size_t Padding = 64;
+    static constexpr std::size_t kPadding = 64;
 
     // The words of text. With more, text is not the end: a token it leaves
     // open goes on in the next Scan.
@@ -46,7 +46,7 @@ class PaddedWordScanner {
         // Copied words go one after the other: together they are never longer
         // than the text and the token carried in. Blocks are read up to 63
         // bytes past the text's end.
-        const std::size_t room = text.size() + partial_.size() + Padding;
+        const std::size_t room = text.size() + partial_.size() + kPadding;
         if (capacity_ < room) {
             capacity_ = room;
             word_ = std::make_unique_for_overwrite<char[]>(capacity_);
@@ -70,8 +70,8 @@ class PaddedWordScanner {
     template <class Sink>
     void Finish(Sink&& sink) {
         if (open_ != Open::None) {
-            if (capacity_ < partial_.size() + Padding) {
-                capacity_ = partial_.size() + Padding;
+            if (capacity_ < partial_.size() + kPadding) {
+                capacity_ = partial_.size() + kPadding;
                 word_ = std::make_unique_for_overwrite<char[]>(capacity_);
             }
             next_ = word_.get();
@@ -142,7 +142,7 @@ class PaddedWordScanner {
         const std::uint64_t ends = nonblank & ~(nonblank >> 1 | std::uint64_t{nextNonblank} << 63);
         for (; starts != 0; starts &= starts - 1) {
             const int s = std::countr_zero(starts);
-            if (p[s] == QuoteByte) [[unlikely]] {
+            if (p[s] == kQuoteByte) [[unlikely]] {
                 return Quoted(begin, n, pos + s + 1, sink, more);
             }
             const std::uint64_t after = ends & (all << s);
@@ -234,7 +234,7 @@ class PaddedWordScanner {
                 if (n == 0 && more) {
                     return npos;
                 }
-                if (n == 0 || text[0] != QuoteByte) {
+                if (n == 0 || text[0] != kQuoteByte) {
                     HandPartial(sink);  // that quote closed the token
                     return 0;
                 }
@@ -256,8 +256,8 @@ class PaddedWordScanner {
         bool undecided = false;  // the piece ends with a quote the next piece may pair
         while (i < n) {
             const unsigned char b = text[i];
-            if (b == QuoteByte) {
-                if (i + 1 < n && text[i + 1] == QuoteByte) {
+            if (b == kQuoteByte) {
+                if (i + 1 < n && text[i + 1] == kQuoteByte) {
                     i += 2;  // an escaped quote, no letter
                     continue;
                 }

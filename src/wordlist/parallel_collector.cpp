@@ -9,8 +9,8 @@
 namespace orvel {
 
 ParallelCollector::Mode ParallelCollector::ModeFor(std::uintmax_t size) {
-    constexpr std::uintmax_t SmallText = 64 * 1024 * 1024;
-    return size > 0 && size <= SmallText ? Mode::OwnCollections : Mode::SharedIndex;
+    constexpr std::uintmax_t kSmallText = 64 * 1024 * 1024;
+    return size > 0 && size <= kSmallText ? Mode::OwnCollections : Mode::SharedIndex;
 }
 
 unsigned CoresOfThisMachine() {

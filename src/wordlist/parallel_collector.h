@@ -33,7 +33,7 @@ class ParallelCollector {
     // the input. Failures are thrown.
     using Reader = LineBlockReader::Read;
 
-    static constexpr std::size_t DefaultBlockSize = 512 * 1024;
+    static constexpr std::size_t kDefaultBlockSize = 512 * 1024;
 
     enum class Mode { SharedIndex, OwnCollections };
     // The mode for an input of size bytes (0: not known).
@@ -41,7 +41,7 @@ class ParallelCollector {
 
     // A round holds roundBlocks blocks (0: twice the number of jobs).
     ParallelCollector(const Collator& collator, unsigned jobs, bool counting,
-                      std::size_t blockSize = DefaultBlockSize, std::size_t roundBlocks = 0,
+                      std::size_t blockSize = kDefaultBlockSize, std::size_t roundBlocks = 0,
                       Mode mode = Mode::SharedIndex);
     ~ParallelCollector();
     ParallelCollector(const ParallelCollector&) = delete;

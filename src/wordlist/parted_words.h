@@ -26,13 +26,13 @@ namespace orvel {
 class PartedWords {
   public:
     // A word's hash, then its letters as they stand (zero-padded; letters
-    // are never zero), or LongWord and its length, and then a record of
+    // are never zero), or kLongWord and its length, and then a record of
     // where its letters are and a zero.
     struct Record {
         std::uint64_t hash;
         std::uint64_t word;
     };
-    static constexpr std::uint64_t LongWord = std::uint64_t{1} << 63;
+    static constexpr std::uint64_t kLongWord = std::uint64_t{1} << 63;
 
     // Runs for every word the scanner finds.
     ORVEL_HOT_INLINE void Add(std::string_view paddedWord) {
@@ -43,11 +43,11 @@ class PartedWords {
         const WordFingerprint print = FingerprintOfLetters(paddedWord);
         std::vector<Record>& part = parts_[index_layout::PartOfWord(
             static_cast<unsigned char>(paddedWord.front()), print.hash)];
-        if (paddedWord.size() <= index_layout::ShortLength) {
+        if (paddedWord.size() <= index_layout::kShortLength) {
             part.push_back({print.hash, fingerprint::Head(fingerprint::Load8(paddedWord.data()),
                                                           paddedWord.size())});
         } else {
-            part.push_back({print.hash, LongWord | paddedWord.size()});
+            part.push_back({print.hash, kLongWord | paddedWord.size()});
             part.push_back({reinterpret_cast<std::uintptr_t>(paddedWord.data()), 0});
         }
     }
@@ -63,9 +63,9 @@ class PartedWords {
 
     // Reading records back: whether r opens a longer word (whose letters the
     // record after it locates), and its length.
-    static bool IsLong(const Record& r) { return (r.word & LongWord) != 0; }
+    static bool IsLong(const Record& r) { return (r.word & kLongWord) != 0; }
     static std::size_t LongLength(const Record& r) {
-        return static_cast<std::size_t>(r.word & ~LongWord);
+        return static_cast<std::size_t>(r.word & ~kLongWord);
     }
     static const char* LongLetters(const Record& after) {
         return reinterpret_cast<const char*>(after.hash);
@@ -76,7 +76,7 @@ class PartedWords {
     }
 
   private:
-    std::vector<Record> parts_[index_layout::Parts];
+    std::vector<Record> parts_[index_layout::kParts];
     std::int64_t words_ = 0;
 };
 

@@ -19,7 +19,7 @@ SharedIndexCollector::~SharedIndexCollector() {
 
 std::unique_ptr<LineBlock> SharedIndexCollector::NewBlock() {
     auto block = std::make_unique<Block>();
-    block->data = std::make_unique_for_overwrite<char[]>(blockSize_ + PaddedWordScanner::Padding);
+    block->data = std::make_unique_for_overwrite<char[]>(blockSize_ + PaddedWordScanner::kPadding);
     return block;
 }
 
@@ -48,7 +48,7 @@ void SharedIndexCollector::Work() {
         // Collecting: each worker takes whole parts, each part from every
         // piece in input order.
         try {
-            for (std::size_t p; !Failed() && (p = round->nextPart++) < WordCollection::Parts;) {
+            for (std::size_t p; !Failed() && (p = round->nextPart++) < WordCollection::kParts;) {
                 for (const std::unique_ptr<LineBlock>& block : round->blocks) {
                     main_.CollectPart(p, static_cast<Block&>(*block).words, block->piece);
                 }

@@ -22,7 +22,7 @@ class FileError : public std::runtime_error {
 std::string UnableToOpenMessage(std::string_view name);
 std::string UnableToCreateMessage(std::string_view name);
 std::string UnableToReadMessage(std::string_view name);
-inline constexpr const char* StreamWriteErrorMessage = "Stream write error";
+inline constexpr const char* kStreamWriteErrorMessage = "Stream write error";
 
 // Every byte of the file, read in chunks of 1 KiB, 2 KiB, 4 KiB and so on.
 std::string ReadWholeFile(const std::string& name);

@@ -105,7 +105,7 @@ void WriteFileReplacing(const std::string& name, std::string_view bytes) {
             throw FileError(UnableToCreateMessage(name));
         }
         if (!WriteAll(out.get(), bytes) || !out.Close()) {
-            throw FileError(StreamWriteErrorMessage);
+            throw FileError(kStreamWriteErrorMessage);
         }
         return;
     }
@@ -140,7 +140,7 @@ void WriteFileReplacing(const std::string& name, std::string_view bytes) {
     }
     if (!out.Close() || !written) {
         ::unlink(temporary.c_str());
-        throw FileError(StreamWriteErrorMessage);
+        throw FileError(kStreamWriteErrorMessage);
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());

@@ -12,8 +12,8 @@ namespace collection_detail {
 
 WordGroup::WordGroup(const Collator& collator, const std::shared_ptr<BlockPool>& pool)
     : set_(collator) {
-    parts_.reserve(index_layout::PartsPerGroup);
-    for (std::size_t p = 0; p < index_layout::PartsPerGroup; ++p) {
+    parts_.reserve(index_layout::kPartsPerGroup);
+    for (std::size_t p = 0; p < index_layout::kPartsPerGroup; ++p) {
         parts_.emplace_back(pool);
     }
 }
@@ -35,7 +35,7 @@ void WordGroup::MergePart(std::size_t p, std::span<WordGroup* const> others) {
 void WordGroup::FillSet(const Collator& collator, unsigned threads) {
     // Threads only for work that outweighs starting them.
     threads =
-        static_cast<unsigned>(std::clamp<std::size_t>(Size() / WordsPerSortThread, 1, threads));
+        static_cast<unsigned>(std::clamp<std::size_t>(Size() / kWordsPerSortThread, 1, threads));
     // Keys part by part, each thread with a collator of its own.
     std::vector<KeyedPart> keyed(parts_.size());
     std::vector<std::unique_ptr<Collator>> collators(std::max(threads, 1u));
@@ -60,7 +60,7 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads) {
     }
     const std::unique_ptr<SortItem[]> sorted = SortKeyedParts(keyed, total, threads);
     std::vector<WordSet::KeyedWord> words(total);
-    const std::size_t slices = total >= WordSet::ParallelCopyWords ? threads : 1;
+    const std::size_t slices = total >= WordSet::kParallelCopyWords ? threads : 1;
     RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
         for (std::size_t k = total * slice / slices; k < total * (slice + 1) / slices; ++k) {
             words[k] = sorted[k].Keyed();
@@ -78,8 +78,8 @@ WordCollection::WordCollection(const Collator& collator)
       lower_(collator, pool_) {}
 
 void WordCollection::CollectPart(std::size_t part, const PartedWords& words, std::uint32_t piece) {
-    Group& group = part < IndexParts ? upper_ : lower_;
-    group.Part(part % IndexParts).CollectAll(words.Part(part), piece, counting_);
+    Group& group = part < kIndexParts ? upper_ : lower_;
+    group.Part(part % kIndexParts).CollectAll(words.Part(part), piece, counting_);
 }
 
 void WordCollection::CollectWord(std::string_view word) {
@@ -98,10 +98,10 @@ void WordCollection::CollectPaddedWord(std::string_view word) {
 
 void WordCollection::CollectPaddedWords(std::span<const std::string_view> words) {
     rawWords_ += static_cast<std::int64_t>(words.size());
-    WordIndex* parts[Parts];
-    for (std::size_t k = 0; k < IndexParts; ++k) {
+    WordIndex* parts[kParts];
+    for (std::size_t k = 0; k < kIndexParts; ++k) {
         parts[k] = &upper_.Part(k);
-        parts[IndexParts + k] = &lower_.Part(k);
+        parts[kIndexParts + k] = &lower_.Part(k);
     }
     WordIndex::CollectLetterWords(parts, words, piece_, counting_);
 }

@@ -136,8 +136,8 @@ class WordCollection {
     // threads: the same as merging them one by one.
     void MergeAll(std::span<WordCollection* const> others, unsigned threads);
 
-    static constexpr std::size_t IndexParts = index_layout::PartsPerGroup;  // of each group
-    static constexpr std::size_t Parts = index_layout::Parts;
+    static constexpr std::size_t kIndexParts = index_layout::kPartsPerGroup;  // of each group
+    static constexpr std::size_t kParts = index_layout::kParts;
     using PartedWords = orvel::PartedWords;
 
     // Collects the words of piece (the piece's number) that belong to part.

@@ -22,7 +22,7 @@ inline constexpr unsigned char ASCIIUPPERSTART = 65;  // 'A'
 inline constexpr unsigned char ASCIIUPPEREND = 90;    // 'Z'
 inline constexpr unsigned char ASCIILOWERSTART = 97;  // 'a'
 inline constexpr unsigned char ASCIILOWEREND = 122;   // 'z'
-inline constexpr unsigned char QuoteByte = 0x22;
+inline constexpr unsigned char kQuoteByte = 0x22;
 
 constexpr bool IsBlank(unsigned char b) {
     return b <= 0x20;
@@ -36,7 +36,7 @@ constexpr bool IsLetter(unsigned char b) {
 // all stay; only a quoted token can be empty.
 struct TokenList {
     std::vector<std::string> tokens;
-    unsigned char quote = QuoteByte;
+    unsigned char quote = kQuoteByte;
 };
 
 // Empties ThisLine, then appends the tokens of line to it in order.

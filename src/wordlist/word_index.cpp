@@ -143,7 +143,7 @@ template <bool Counting>
 ORVEL_HOT_INLINE void WordIndex::CollectLetters(std::string_view word, Fingerprint print,
                                                 std::uint32_t piece) {
     // Letters are never zero bytes: IsShort is the length alone.
-    if (word.size() > index_layout::ShortLength) [[unlikely]] {
+    if (word.size() > index_layout::kShortLength) [[unlikely]] {
         CollectLong<Counting>(word, print, piece);
         return;
     }
@@ -288,11 +288,11 @@ void WordIndex::CollectAll(std::span<const PartedWords::Record> words, std::uint
 template <bool Counting>
 void WordIndex::CollectRecords(std::span<const PartedWords::Record> words, std::uint32_t piece) {
     // Each word's slot is fetched a few records ahead, so cache misses overlap.
-    constexpr std::size_t Ahead = 12;
+    constexpr std::size_t kAhead = 12;
     const std::size_t n = words.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + Ahead < n && words[i + Ahead].word != 0) {  // not where a long word is
-            Prefetch(!PartedWords::IsLong(words[i + Ahead]), words[i + Ahead].hash);
+        if (i + kAhead < n && words[i + kAhead].word != 0) {  // not where a long word is
+            Prefetch(!PartedWords::IsLong(words[i + kAhead]), words[i + kAhead].hash);
         }
         const PartedWords::Record& r = words[i];
         if (PartedWords::IsLong(r)) [[unlikely]] {
@@ -324,34 +324,34 @@ void WordIndex::CollectLetterWords(std::span<WordIndex* const> parts,
 template <bool Counting>
 void WordIndex::CollectLetterBatch(std::span<WordIndex* const> parts,
                                    std::span<const std::string_view> words, std::uint32_t piece) {
-    // Each word's slot is fetched Ahead words before it is looked up, so
+    // Each word's slot is fetched kAhead words before it is looked up, so
     // cache misses overlap; what the lookup needs waits in a ring meanwhile.
-    constexpr std::size_t Ahead = 32;
+    constexpr std::size_t kAhead = 32;
     struct Pending {
         WordIndex* part;
         Fingerprint print;
     };
-    Pending ring[Ahead];
+    Pending ring[kAhead];
     WordIndex* const* const indexOf = parts.data();
     const auto prepare = [indexOf](std::string_view word, Pending& p) {
-        const bool isShort = word.size() <= index_layout::ShortLength;
+        const bool isShort = word.size() <= index_layout::kShortLength;
         p.print = isShort ? FingerprintOfLetters(word) : LongFingerprint(word);
         p.part = indexOf[index_layout::PartOfWord(static_cast<unsigned char>(word.front()),
                                                   p.print.hash)];
         p.part->Prefetch(isShort, p.print.hash);
     };
     const std::size_t n = words.size();
-    for (std::size_t k = 0; k < std::min(n, Ahead); ++k) {
+    for (std::size_t k = 0; k < std::min(n, kAhead); ++k) {
         prepare(words[k], ring[k]);
     }
     std::size_t k = 0;
-    for (; k + Ahead < n; ++k) {
-        Pending& p = ring[k % Ahead];
+    for (; k + kAhead < n; ++k) {
+        Pending& p = ring[k % kAhead];
         p.part->template CollectLetters<Counting>(words[k], p.print, piece);
-        prepare(words[k + Ahead], p);
+        prepare(words[k + kAhead], p);
     }
     for (; k < n; ++k) {
-        const Pending& p = ring[k % Ahead];
+        const Pending& p = ring[k % kAhead];
         p.part->template CollectLetters<Counting>(words[k], p.print, piece);
     }
 }

@@ -6,7 +6,7 @@ namespace orvel {
 
 std::span<char> WordListBuilder::ReadSpace(std::size_t atLeast) {
     if (!buffer_ || capacity_ < atLeast) {  // a buffer even for no bytes: it is scanned
-        buffer_ = std::make_unique_for_overwrite<char[]>(atLeast + PaddedWordScanner::Padding);
+        buffer_ = std::make_unique_for_overwrite<char[]>(atLeast + PaddedWordScanner::kPadding);
         capacity_ = atLeast;
     }
     return {buffer_.get(), capacity_};
@@ -24,12 +24,12 @@ template <class Scan>
 void WordListBuilder::Collect(Scan&& scan) {
     // Words go to the collection in batches; the scanner keeps every view
     // valid until the scan ends.
-    constexpr std::size_t Batch = 256;
-    std::string_view batch[Batch];
+    constexpr std::size_t kBatch = 256;
+    std::string_view batch[kBatch];
     std::size_t n = 0;
     scan([&](std::string_view word) {
         batch[n++] = word;
-        if (n == Batch) {
+        if (n == kBatch) {
             collection_->CollectPaddedWords(batch);
             n = 0;
         }

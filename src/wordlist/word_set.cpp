@@ -72,7 +72,7 @@ WordSet::Entry WordSet::Store(std::string_view word, std::string_view key) {
         throw std::length_error("word too long");
     }
     return Entry{storage_.Store(word, key), static_cast<std::uint32_t>(word.size()),
-                 static_cast<std::uint32_t>(key.size()), NoTag};
+                 static_cast<std::uint32_t>(key.size()), kNoTag};
 }
 
 std::int32_t WordSet::Add(std::string_view word) {
@@ -137,7 +137,7 @@ void WordSet::FillSorted(std::span<const KeyedWord> words, unsigned threads) {
     }
     // The words are copied in as they stand, threads only for work that
     // outweighs starting them.
-    FillInParallel(words, words.size() >= ParallelCopyWords ? std::max(threads, 1u) : 1);
+    FillInParallel(words, words.size() >= kParallelCopyWords ? std::max(threads, 1u) : 1);
 }
 
 std::string_view WordSet::WordAt(std::int32_t position) const {

@@ -51,13 +51,13 @@ class WordSet {
     struct KeyedWord {
         std::string_view word;
         std::string_view key;
-        std::uint32_t tag = NoTag;  // the caller's number for the word
+        std::uint32_t tag = kNoTag;  // the caller's number for the word
     };
-    static constexpr std::uint32_t NoTag = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kNoTag = 0xFFFFFFFFu;
     // From this many words on, copying words in bulk is shared out over
     // threads: for fewer, starting the threads costs more than the copies.
-    static constexpr std::size_t ParallelCopyWords = 65536;
-    // The caller's number for the word at position (NoTag for words added).
+    static constexpr std::size_t kParallelCopyWords = 65536;
+    // The caller's number for the word at position (kNoTag for words added).
     std::uint32_t TagAt(std::int32_t position) const;
     // Fills the set, which must be empty, with words that are sorted by key,
     // none equal to another: the same set as adding them one by one. Many

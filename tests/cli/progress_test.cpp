@@ -26,23 +26,23 @@ TEST_P(ProgressText, SaysBytesRateAndTimeLeft) {
     EXPECT_EQ(ProgressLine::Text(c.done, c.total, c.seconds), c.text);
 }
 
-constexpr std::uintmax_t MiB = 1024 * 1024;
+constexpr std::uintmax_t kMiB = 1024 * 1024;
 INSTANTIATE_TEST_SUITE_P(
     Texts, ProgressText,
     ::testing::Values(
-        TextCase{0, 4096 * MiB, 0, "orvelwords-cli: 0 B of 4.0 GiB (0%), 0 B/s"},
-        TextCase{1024 * MiB, 4096 * MiB, 2,
+        TextCase{0, 4096 * kMiB, 0, "orvelwords-cli: 0 B of 4.0 GiB (0%), 0 B/s"},
+        TextCase{1024 * kMiB, 4096 * kMiB, 2,
                  "orvelwords-cli: 1.0 GiB of 4.0 GiB (25%), 512.0 MiB/s, 6 s left"},
-        TextCase{100 * MiB, 1000 * MiB, 10,
+        TextCase{100 * kMiB, 1000 * kMiB, 10,
                  "orvelwords-cli: 100.0 MiB of 1000.0 MiB (10%), 10.0 MiB/s, 1 min 30 s left"},
-        TextCase{MiB, 4096 * MiB, 1,
+        TextCase{kMiB, 4096 * kMiB, 1,
                  "orvelwords-cli: 1.0 MiB of 4.0 GiB (0%), 1.0 MiB/s, "
                  "1 h 08 min left"},
         TextCase{300, 300, 1, "orvelwords-cli: 300 B of 300 B (100%), 300 B/s, 0 s left"},
         // A file that grew while it was read.
         TextCase{600, 300, 1, "orvelwords-cli: 600 B of 300 B (100%), 600 B/s, 0 s left"},
         // A pipe: the total is not known, nor the time left.
-        TextCase{3 * MiB / 2, 0, 3, "orvelwords-cli: 1.5 MiB read, 512.0 KiB/s"}));
+        TextCase{3 * kMiB / 2, 0, 3, "orvelwords-cli: 1.5 MiB read, 512.0 KiB/s"}));
 
 TEST(ProgressLine, ShortWorkShowsNothing) {
     std::string terminal;

@@ -120,9 +120,9 @@ std::vector<HostileFile> MakeHostileFiles(const fs::path& folder, Sizes sizes) {
     }
     // An awkward path.
     {
-        fs::create_directories(folder / AwkwardFolderName);
+        fs::create_directories(folder / kAwkwardFolderName);
         const std::string bytes = "Awkward path, \"quoted\" words and ünïcödé\r\nawkward\n";
-        const fs::path name = fs::path(AwkwardFolderName) / AwkwardFileName;
+        const fs::path name = fs::path(kAwkwardFolderName) / kAwkwardFileName;
         WriteBytes(folder / name, bytes);
         add("awkward path", name.string(), ReferenceOf(bytes));
     }

@@ -27,7 +27,7 @@ struct Sizes {
 std::vector<HostileFile> MakeHostileFiles(const std::filesystem::path& folder, Sizes sizes);
 
 // A folder name and a file name with spaces, quotes and non-ASCII letters.
-inline constexpr const char* AwkwardFolderName = "Dad UR 'single' \"double\" ünïcödé";
-inline constexpr const char* AwkwardFileName = "bible \"orvel\" — Ελληνικά 'x'.txt";
+inline constexpr const char* kAwkwardFolderName = "Dad UR 'single' \"double\" ünïcödé";
+inline constexpr const char* kAwkwardFileName = "bible \"orvel\" — Ελληνικά 'x'.txt";
 
 }  // namespace orvel::hostile

@@ -86,7 +86,7 @@ TEST_F(HostileTool, EveryFileGivesItsListAndCount) {
 }
 
 TEST_F(HostileTool, AwkwardPathsAreTakenAsTheyAre) {
-    const fs::path awkward = *folder_ / AwkwardFolderName;
+    const fs::path awkward = *folder_ / kAwkwardFolderName;
     const HostileFile& file = files_->back();
     ASSERT_EQ(file.name, "awkward path");
 

@@ -124,7 +124,8 @@ void HostileWindowTest::openProcessSave() {
 }
 
 void HostileWindowTest::aFailedSaveLeavesTheTargetAsItWas() {
-    const fs::path folder = fs::path(dir_.path().toStdString()) / orvel::hostile::AwkwardFolderName;
+    const fs::path folder =
+        fs::path(dir_.path().toStdString()) / orvel::hostile::kAwkwardFolderName;
     const fs::path target = folder / "read-only \"list\".txt";
     const std::string old = "Abel\r\nAND\r\n";
     { std::ofstream(target, std::ios::binary) << old; }

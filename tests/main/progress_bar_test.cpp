@@ -81,7 +81,7 @@ void ProgressBarTest::widgetShowsTheLastValues() {
     QTRY_COMPARE(bar.maximum(), 31102);
     QTRY_COMPARE(bar.value(), 31100);
     // A later value after a quiet spell is shown again.
-    QTest::qWait(2 * static_cast<int>(orvel::ProgressBar::ShowInterval.count()));
+    QTest::qWait(2 * static_cast<int>(orvel::ProgressBar::kShowInterval.count()));
     bar.SetPosition(5);
     QTRY_COMPARE(bar.value(), 5);
 }

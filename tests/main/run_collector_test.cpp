@@ -51,7 +51,7 @@ Outcome OneLineAtATime(Pane pane, const Collator& collator) {
     const std::int32_t bound = PaneLineCount(*pane.lines) - 1;
     for (std::int32_t count = 0; count <= bound; ++count) {
         ThisLine.ScanLine(pane.lines->Line(count));
-        if (count % RunCollector::PauseEvery == 0 && pane.changes.contains(count)) {
+        if (count % RunCollector::kPauseEvery == 0 && pane.changes.contains(count)) {
             pane.changes[count](pane);
         }
     }
@@ -230,7 +230,7 @@ TEST_F(RunCollectorTest, RunLeftEarlyStopsItsWorkers) {
         work();
         return static_cast<double>(std::clock() - start);
     };
-    constexpr int WholeRuns = 3, RunsLeftEarly = 20;
+    constexpr int WholeRuns = 3, kRunsLeftEarly = 20;
     const double whole = cpuTime([&] {
         for (int i = 0; i < WholeRuns; ++i) {
             RunCollector run(*collator_, lines->Count() - 1, lines, 8, 1);
@@ -238,12 +238,12 @@ TEST_F(RunCollectorTest, RunLeftEarlyStopsItsWorkers) {
         }
     });
     const double leftEarly = cpuTime([&] {
-        for (int i = 0; i < RunsLeftEarly; ++i) {
+        for (int i = 0; i < kRunsLeftEarly; ++i) {
             RunCollector run(*collator_, lines->Count() - 1, lines, 8, 1);
             run.ReachPause(0);
         }
     });
-    EXPECT_LT(leftEarly / RunsLeftEarly * 4, whole / WholeRuns)
+    EXPECT_LT(leftEarly / kRunsLeftEarly * 4, whole / WholeRuns)
         << "a run left at its first pause went on collecting";
 }
 

@@ -39,7 +39,7 @@ QByteArrayList LinesOf(const orvel::TextLines& lines) {
 
 // Characters near the ones Qt cuts blocks at, and text that is hard to
 // decode: what a file may hold.
-const char* const Pieces[] = {
+const char* const kPieces[] = {
     "\r\n",
     "\n",
     "\r",
@@ -149,7 +149,7 @@ void TextLinesTest::randomTextsGiveTheBlocks() {
     for (int round = 0; round < 200; ++round) {
         std::string bytes = random.File(static_cast<int>(pick(12)));
         for (std::size_t k = pick(10); k > 0; --k) {
-            const std::string piece = Pieces[pick(std::size(Pieces))];
+            const std::string piece = kPieces[pick(std::size(kPieces))];
             bytes.insert(pick(bytes.size() + 1), piece.substr(0, piece.size() - pick(2)));
         }
         pane.SetText(bytes);
@@ -169,8 +169,8 @@ void TextLinesTest::spanHoldsTheLinesBetween() {
     QCOMPARE(lines.Span(0, 0), std::string_view("one"));
     QCOMPARE(lines.Span(1, 3), std::string_view("two\nthree\rfour"));
     QCOMPARE(lines.Span(0, 1), std::string_view("one\r\ntwo"));
-    // The scanner reads up to Padding bytes past what it scans.
-    const std::string pad(orvel::PaddedWordScanner::Padding, 'x');
+    // The scanner reads up to kPadding bytes past what it scans.
+    const std::string pad(orvel::PaddedWordScanner::kPadding, 'x');
     const orvel::TextLines padded("one\n" + pad + "\n" + pad.substr(1) + "\nend");
     QVERIFY(padded.PaddedAfter(0));
     QVERIFY(padded.PaddedAfter(1));

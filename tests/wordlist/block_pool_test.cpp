@@ -64,7 +64,7 @@ TEST(BlockPool, BlocksKeepTheirBytesAndGoBack) {
     for (const Block& b : live) {
         pool.Free(b.at, b.size);
     }
-    EXPECT_LE(pool.BytesMapped(), 8 * BlockPool::PieceSize);
+    EXPECT_LE(pool.BytesMapped(), 8 * BlockPool::kPieceSize);
 }
 
 // The parts of one index grow on several threads at once.
@@ -94,7 +94,7 @@ TEST(BlockPool, ThreadsShareOnePool) {
     }
     threads.clear();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
-    EXPECT_LE(pool.BytesMapped(), 8 * BlockPool::PieceSize);
+    EXPECT_LE(pool.BytesMapped(), 8 * BlockPool::kPieceSize);
 }
 
 // A container keeps drawing on its pool after it was moved from, and a

@@ -142,9 +142,9 @@ TEST(RunTasks, EveryTaskRunsOnceOnAThreadOfItsOwnNumber) {
 
 TEST(RunTasks, AFailureSkipsTheTasksNotStartedAndReachesTheCaller) {
     for (const unsigned threads : {1u, 4u}) {
-        constexpr std::size_t Tasks = 2000;
+        constexpr std::size_t kTasks = 2000;
         std::atomic<std::size_t> ran{0};
-        EXPECT_THROW(RunTasks(Tasks, threads,
+        EXPECT_THROW(RunTasks(kTasks, threads,
                               [&](std::size_t t, unsigned) {
                                   ++ran;
                                   if (t == 10) {
@@ -153,7 +153,7 @@ TEST(RunTasks, AFailureSkipsTheTasksNotStartedAndReachesTheCaller) {
                                   std::this_thread::sleep_for(50us);
                               }),
                      std::runtime_error);
-        EXPECT_LT(ran.load(), Tasks / 2) << threads << " threads";
+        EXPECT_LT(ran.load(), kTasks / 2) << threads << " threads";
     }
 }
 

@@ -248,10 +248,10 @@ TEST(Counts, EachListedWordWithHowOftenItWasMet) {
 
 // Two words of one length that share their first eight (or sixteen) letters,
 // the tag of their slot key and the slot a lookup starts from (in any table of
-// up to SlotsSearched slots) look the same to the index; only the letters
+// up to kSlotsSearched slots) look the same to the index; only the letters
 // after those tell them apart. Found by search, so the pair collides whatever
 // the hash and the layout are.
-constexpr std::size_t SlotsSearched = 4096;
+constexpr std::size_t kSlotsSearched = 4096;
 
 struct PlaceHash {
     std::size_t operator()(const std::pair<std::uint64_t, std::size_t>& place) const {
@@ -273,7 +273,7 @@ TEST(Counts, WordsThatLookAlikeToTheIndexStayApart) {
             const std::uint64_t hash = FingerprintOf(word).hash;
             const auto [it, fresh] =
                 seen.emplace(std::pair(index_layout::SlotTag(hash, word.size()),
-                                       index_layout::HomeSlot(hash, SlotsSearched)),
+                                       index_layout::HomeSlot(hash, kSlotsSearched)),
                              word);
             if (!fresh) {
                 first = it->second;
@@ -303,7 +303,7 @@ TEST(Counts, WordsEndingInZeroBytesStayApart) {
     const std::unique_ptr<Collator> collator = MakeCollator("en_US");
     const auto place = [](const std::string& word) {
         const std::uint64_t hash = FingerprintOf(word).hash;
-        return std::pair(index_layout::PartOf(hash), index_layout::HomeSlot(hash, SlotsSearched));
+        return std::pair(index_layout::PartOf(hash), index_layout::HomeSlot(hash, kSlotsSearched));
     };
     std::string word;
     for (std::uint32_t n = 0; word.empty(); ++n) {

@@ -23,7 +23,7 @@ using Strings = std::vector<std::string>;
 // behind it that is no text.
 Strings ScannedWords(std::string_view text) {
     std::string buffer(text);
-    buffer.append(PaddedWordScanner::Padding, 'Z');
+    buffer.append(PaddedWordScanner::kPadding, 'Z');
     PaddedWordScanner scanner;
     Strings words;
     scanner.Scan(std::string_view(buffer).substr(0, text.size()),
@@ -163,7 +163,7 @@ TEST_P(ExtractionTable, PaddedScannerFindsTheSameWords) {
     for (std::size_t offset = 0; offset < 16; ++offset) {
         std::string buffer(offset, 'x');
         buffer += GetParam().line;
-        buffer.append(PaddedWordScanner::Padding, 'Z');
+        buffer.append(PaddedWordScanner::kPadding, 'Z');
         PaddedWordScanner scanner;
         Strings words;
         scanner.Scan(std::string_view(buffer).substr(offset, GetParam().line.size()),

@@ -128,7 +128,7 @@ void WriteFileReplacing(const std::string& name, std::string_view bytes) {
         }
         if (::GetFileType(probe.get()) != FILE_TYPE_DISK) {
             if (!WriteAllTo(probe.get(), bytes) || !probe.Close()) {
-                throw FileError(StreamWriteErrorMessage);
+                throw FileError(kStreamWriteErrorMessage);
             }
             return;
         }
@@ -157,7 +157,7 @@ void WriteFileReplacing(const std::string& name, std::string_view bytes) {
     const bool written = WriteAllTo(out.get(), bytes) && ::FlushFileBuffers(out.get()) != 0;
     if (!out.Close() || !written) {
         ::DeleteFileW(temporary.c_str());
-        throw FileError(StreamWriteErrorMessage);
+        throw FileError(kStreamWriteErrorMessage);
     }
     // An existing file is replaced in place of its content: it keeps its
     // attributes, its access rights and its creation time.
