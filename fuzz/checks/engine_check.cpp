@@ -127,7 +127,8 @@ void CheckEngine(Input data) {
         // are cut across pieces, spread over workers, merged, and some lines
         // are longer than a block.
         const std::size_t blockSize = 1 + pieces.Next(31);
-        ParallelCollector collector(collator, 1 + (control >> 3) % 3, false, blockSize);
+        const unsigned jobs = 1 + (control >> 3) % 3;
+        ParallelCollector collector(collator, jobs, false, blockSize);
         std::size_t at = 0;
         collector.ReadInput([&](char* buffer, std::size_t size) {
             const std::size_t n = std::min({text.size() - at, size, 1 + pieces.Next(maxPiece)});
@@ -136,7 +137,7 @@ void CheckEngine(Input data) {
             return n;
         });
         ExpectSameList("ParallelCollector with blocks of " + std::to_string(blockSize) + " bytes",
-                       expectedBuilt, collector.Finish());
+                       expectedBuilt, collector.Collected().Finish(jobs));
     }
 }
 

@@ -30,9 +30,9 @@ namespace {
 constexpr std::size_t kReadSize = 256 * 1024;
 
 // Every input, one after the other, on this thread.
-FinishedWords CollectHere(const Collator& collator, const Options& options,
-                          const std::vector<std::string>& inputs, int stdinFd,
-                          ProgressLine* progress) {
+WordCollection CollectHere(const Collator& collator, const Options& options,
+                           const std::vector<std::string>& inputs, int stdinFd,
+                           ProgressLine* progress) {
     WordCollection collection(collator);
     collection.SetCounting(options.counts);
     WordListBuilder builder(collection);
@@ -51,7 +51,7 @@ FinishedWords CollectHere(const Collator& collator, const Options& options,
         }
         builder.EndInput();
     }
-    return std::move(collection).Finish(1);
+    return collection;
 }
 
 // The total size of the inputs, 0 when one of them is a pipe or not a
@@ -72,9 +72,9 @@ std::uintmax_t TotalSize(const std::vector<std::string>& inputs) {
 // Every input, cut into pieces that are collected on several cores.
 // Blocks small enough that a small input still keeps every core busy, large
 // enough that each costs little; the default when the size is not known.
-FinishedWords CollectOnCores(const Collator& collator, const Options& options, unsigned jobs,
-                             const std::vector<std::string>& inputs, int stdinFd,
-                             std::uintmax_t total, ProgressLine* progress) {
+WordCollection CollectOnCores(const Collator& collator, const Options& options, unsigned jobs,
+                              const std::vector<std::string>& inputs, int stdinFd,
+                              std::uintmax_t total, ProgressLine* progress) {
     const std::size_t blockSize = total == 0 ? ParallelCollector::kDefaultBlockSize
                                              : static_cast<std::size_t>(std::clamp<std::uintmax_t>(
                                                    total / (std::uintmax_t{jobs} * 4), 64 * 1024,
@@ -91,7 +91,7 @@ FinishedWords CollectOnCores(const Collator& collator, const Options& options, u
             return got;
         });
     }
-    return collector.Finish();
+    return collector.Collected();
 }
 
 }  // namespace
@@ -140,10 +140,12 @@ int RunOrThrow(const std::vector<std::string>& arguments, int inputFd, int outpu
                              terminal.write);
         }
         ProgressLine* const line = progress ? &*progress : nullptr;
-        // The sorting at the end keeps to the jobs asked for.
+        // Finished once the reading is over and its buffers are gone; the
+        // sorting keeps to the jobs asked for.
         const FinishedWords collection =
-            jobs == 1 ? CollectHere(*collator, options, inputs, inputFd, line)
-                      : CollectOnCores(*collator, options, jobs, inputs, inputFd, total, line);
+            (jobs == 1 ? CollectHere(*collator, options, inputs, inputFd, line)
+                       : CollectOnCores(*collator, options, jobs, inputs, inputFd, total, line))
+                .Finish(jobs);
         list = options.counts ? collection.CountedListText() : collection.ListText();
         rawWords = collection.RawWords();
         unique = collection.UpperWordList().Count() + std::int64_t{collection.WordList().Count()};

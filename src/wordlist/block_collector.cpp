@@ -68,7 +68,7 @@ void BlockCollector::LongLine(std::string_view bytes, std::uint32_t piece, bool 
     }
 }
 
-FinishedWords BlockCollector::Finish() {
+WordCollection BlockCollector::Collected() {
     EndReading();
     StopWorkers();  // the workers first take every piece left
     RethrowFailure();
@@ -77,7 +77,7 @@ FinishedWords BlockCollector::Finish() {
         others.push_back(own_.get());  // the long lines, each in its place
     }
     main_.MergeAll(others, jobs_);
-    return std::move(main_).Finish(jobs_);
+    return std::move(main_);
 }
 
 }  // namespace orvel

@@ -7,7 +7,7 @@
 // (SharedIndexCollector, OwnCollectionsCollector).
 //
 // A worker's failure stops the workers and reaches the reader at its next
-// block, or Finish.
+// block, or Collected.
 #pragma once
 
 #include <condition_variable>
@@ -36,7 +36,7 @@ class BlockCollector : private LineBlockReader::Owner {
 
     // Waits for every piece and merges: the collection of all inputs read.
     // Rethrows a failure of any worker.
-    FinishedWords Finish();
+    WordCollection Collected();
 
   protected:
     // maxBlocks: how many blocks may be in flight at once.
@@ -47,7 +47,7 @@ class BlockCollector : private LineBlockReader::Owner {
     virtual std::unique_ptr<LineBlock> NewBlock() = 0;
     // A piece of whole lines for the workers.
     void Hand(std::unique_ptr<LineBlock> block) override = 0;
-    // Finish: what is still with the reader goes to the workers, and the
+    // Collected: what is still with the reader goes to the workers, and the
     // reader waits for them as the kind needs.
     virtual void EndReading() {}
     // What the workers collected into, besides main_.
@@ -75,7 +75,7 @@ class BlockCollector : private LineBlockReader::Owner {
     const std::size_t blockSize_;
     const bool counting_;
     const unsigned jobs_;
-    WordCollection main_;  // what Finish returns, the rest merged into it
+    WordCollection main_;  // what Collected returns, the rest merged into it
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -50,9 +50,10 @@ class ParallelCollector {
     // Reads one input to its end (its text ends at its first zero byte).
     void ReadInput(const Reader& read) { collector_->ReadInput(read); }
 
-    // Waits for every piece and merges: the collection of all inputs read.
-    // Rethrows a failure of any worker.
-    FinishedWords Finish() { return collector_->Finish(); }
+    // Waits for every piece and merges: the collection of all inputs read,
+    // to be finished once the collector is gone, so that its blocks are not
+    // held while the words are sorted. Rethrows a failure of any worker.
+    WordCollection Collected() { return collector_->Collected(); }
 
   private:
     std::unique_ptr<BlockCollector> collector_;

@@ -52,7 +52,7 @@ Outcome Parallel(const std::vector<std::string>& inputs, const Collator& collato
             return n;
         });
     }
-    const FinishedWords merged = collector.Finish();
+    const FinishedWords merged = collector.Collected().Finish(jobs);
     return {merged.CountedListText(), merged.RawWords()};
 }
 
