@@ -21,6 +21,7 @@
 #include "lhelp_client.h"
 #include "page_reference.h"
 #include "viewer_program.h"
+#include "viewer_says.h"
 
 namespace orvel::help {
 namespace {
@@ -383,17 +384,6 @@ struct ScriptedChannel : HelpChannel {
     Script& s;
     bool open = false;
 };
-
-// The text of the box a failure gives, which is always under the viewer's
-// title with one Cancel button; empty when the page is shown.
-std::string ViewerSays(const std::optional<HelpMessage>& message) {
-    if (!message) {
-        return {};
-    }
-    EXPECT_EQ(message->title, kTitleViewerError);
-    EXPECT_EQ(message->button, HelpMessage::Button::Cancel);
-    return message->text;
-}
 
 class ClientTest : public ScratchFolder {
   protected:

@@ -129,6 +129,25 @@ void Sandbox::SetPath(const QByteArray& path) {
     qputenv("PATH", path);
 }
 
+QString Sandbox::UseViewerThatCannotStart() {
+    static const char kNoProgram[] =
+        "\x7f"
+        "ELF no";
+    const qint64 size = sizeof kNoProgram - 1;
+    const QString bin = root_.filePath(QStringLiteral("broken-bin"));
+    QFile bad(bin + QStringLiteral("/lhelp"));
+    if (!QDir().mkpath(bin) || !bad.open(QIODevice::WriteOnly) ||
+        bad.write(kNoProgram, size) != size) {
+        return {};
+    }
+    bad.close();
+    if (!bad.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        return {};
+    }
+    SetPath(QFile::encodeName(bin));
+    return bad.fileName();
+}
+
 void Sandbox::SetReply(const QByteArray& reply) {
     QFile file(root_.filePath(QStringLiteral("viewer/reply")));
     file.open(QIODevice::WriteOnly);

@@ -68,6 +68,9 @@ class Sandbox {
     QString HelpFilePath() const;  // absolute
     void UseViewerOnPath(bool on);
     void SetPath(const QByteArray& path);
+    // PATH finds only an lhelp that cannot start: a file that exists and may
+    // run but is no program. Its path, or empty when it could not be made.
+    QString UseViewerThatCannotStart();
     void SetReply(const QByteArray& reply);
     // Lets a viewer started with ORVEL_TEST_VIEWER_OPEN=asked open its endpoint.
     void LetViewerOpen();

@@ -228,22 +228,14 @@ void WidgetHelpTest::registrationOrder() {
 
 void WidgetHelpTest::viewerThatCannotStartGoesToTheErrorHandler() {
     Sandbox sandbox;
-    // A program file that exists and may run but is no program.
-    QTemporaryDir bin;
-    QFile bad(bin.filePath(QStringLiteral("lhelp")));
-    QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write(
-        "\x7f"
-        "ELF no");
-    bad.close();
-    bad.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    sandbox.SetPath(QFile::encodeName(bin.path()));
+    const QString bad = sandbox.UseViewerThatCannotStart();
+    QVERIFY(!bad.isEmpty());
     TestWindow w;
     QStringList failures;
     InstallF1Help(w.window.get(), w.system, [&](const QString& message) { failures << message; });
     PressF1(w, QStringLiteral("btn_Save"));
     QCOMPARE(failures.size(), 1);
-    QVERIFY2(failures[0].startsWith(QStringLiteral("Failed to execute ") + bad.fileName() +
+    QVERIFY2(failures[0].startsWith(QStringLiteral("Failed to execute ") + bad +
                                     QStringLiteral(" --ipcname ")),
              qPrintable(failures[0]));
     QVERIFY2(failures[0].endsWith(QStringLiteral(" : 8")), qPrintable(failures[0]));  // ENOEXEC
@@ -270,17 +262,8 @@ void WidgetHelpTest::realMessageBox() {
     QFETCH(QString, text);
     QFETCH(QString, button);
     Sandbox sandbox(!viewerStarts);
-    QTemporaryDir bin;
     if (!viewerStarts) {
-        // A program file that exists and may run but is no program.
-        QFile bad(bin.filePath(QStringLiteral("lhelp")));
-        QVERIFY(bad.open(QIODevice::WriteOnly));
-        bad.write(
-            "\x7f"
-            "ELF no");
-        bad.close();
-        bad.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        sandbox.SetPath(QFile::encodeName(bin.path()));
+        QVERIFY(!sandbox.UseViewerThatCannotStart().isEmpty());
     }
     TestWindow w(std::make_unique<MessageBoxPresenter>());
     InstallF1Help(w.window.get(), w.system);

@@ -19,6 +19,7 @@
 #include "lhelp_client.h"
 #include "page_reference.h"
 #include "viewer_requests.h"
+#include "viewer_says.h"
 
 namespace orvel::help {
 namespace {
@@ -29,17 +30,6 @@ using std::chrono::milliseconds;
 const std::string kNoResponse = "lhelp does not respond";
 const std::string kWrong = "Something is wrong with lhelp";
 const std::string kPage = "/main/tform_main.btn_save.html";
-
-// The text of the box a failure gives, which is always under the viewer's
-// title with one Cancel button; empty when the page is shown.
-std::string ViewerSays(const std::optional<HelpMessage>& message) {
-    if (!message) {
-        return {};
-    }
-    EXPECT_EQ(message->title, kTitleViewerError);
-    EXPECT_EQ(message->button, HelpMessage::Button::Cancel);
-    return message->text;
-}
 
 void SetEnvironment(const wchar_t* name, const std::wstring& value) {
     ::SetEnvironmentVariableW(name, value.empty() ? nullptr : value.c_str());
