@@ -34,7 +34,7 @@ class TextLines {
     // Lines first to last and the breaks between them; first <= last, both
     // inside the text.
     std::string_view Span(std::int32_t first, std::int32_t last) const;
-    // Whether the text goes on for at least PaddedWordScanner::Padding bytes
+    // Whether the text goes on for at least PaddedWordScanner::kPadding bytes
     // after line last, so that a span up to it can be scanned where it lies.
     bool PaddedAfter(std::int32_t last) const;
     // Whether every break is CR LF, LF or CR: then a span's lines are the

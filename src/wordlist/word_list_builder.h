@@ -42,7 +42,7 @@ class WordListBuilder {
     void ScanLine(std::string_view line);
 
     // The words of a whole input, or of whole lines of one, that lie
-    // elsewhere with PaddedWordScanner::Padding readable bytes after them;
+    // elsewhere with PaddedWordScanner::kPadding readable bytes after them;
     // nothing is carried over from or to other text.
     void ScanWhole(std::string_view paddedText);
 
