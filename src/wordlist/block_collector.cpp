@@ -34,7 +34,7 @@ void BlockCollector::StopWorkers() {
 void BlockCollector::Recycle(std::unique_ptr<LineBlock> block) {
     {
         std::lock_guard lock(mutex_);
-        free_.push_back(std::move(block));
+        ToPool(std::move(block));
     }
     changed_.notify_all();
 }
@@ -44,7 +44,10 @@ std::unique_ptr<LineBlock> BlockCollector::TakeBlock() {
     RethrowFailure();
     if (free_.empty() && blocks_ < maxBlocks_) {
         ++blocks_;
-        return NewBlock();
+        std::unique_ptr<LineBlock> block = NewBlock();
+        block->data =
+            std::make_unique_for_overwrite<char[]>(blockSize_ + PaddedWordScanner::kPadding);
+        return block;
     }
     changed_.wait(lock, [&] { return !free_.empty() || Failed(); });
     RethrowFailure();

@@ -43,8 +43,9 @@ class BlockCollector : private LineBlockReader::Owner {
     BlockCollector(const Collator& collator, unsigned jobs, bool counting, std::size_t blockSize,
                    std::size_t maxBlocks);
 
-    // The kind's block, with the block size and the scanner's padding.
-    virtual std::unique_ptr<LineBlock> NewBlock() = 0;
+    // A new block of the kind's type, its data not yet made (TakeBlock gives
+    // it the block size and the scanner's padding).
+    virtual std::unique_ptr<LineBlock> NewBlock() { return std::make_unique<LineBlock>(); }
     // A piece of whole lines for the workers.
     void Hand(std::unique_ptr<LineBlock> block) override = 0;
     // Collected: what is still with the reader goes to the workers, and the

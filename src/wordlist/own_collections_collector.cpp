@@ -17,12 +17,6 @@ OwnCollectionsCollector::~OwnCollectionsCollector() {
     StopWorkers();
 }
 
-std::unique_ptr<LineBlock> OwnCollectionsCollector::NewBlock() {
-    auto block = std::make_unique<LineBlock>();
-    block->data = std::make_unique_for_overwrite<char[]>(blockSize_ + PaddedWordScanner::kPadding);
-    return block;
-}
-
 void OwnCollectionsCollector::Work(unsigned worker) {
     WordCollection& collection = *collections_[worker];
     WordListBuilder builder(collection);

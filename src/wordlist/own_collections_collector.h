@@ -23,7 +23,6 @@ class OwnCollectionsCollector final : public BlockCollector {
     ~OwnCollectionsCollector() override;
 
   private:
-    std::unique_ptr<LineBlock> NewBlock() override;
     void Hand(std::unique_ptr<LineBlock> block) override;
     std::vector<WordCollection*> WorkerCollections() override;
     void Work(unsigned worker);

@@ -18,9 +18,7 @@ SharedIndexCollector::~SharedIndexCollector() {
 }
 
 std::unique_ptr<LineBlock> SharedIndexCollector::NewBlock() {
-    auto block = std::make_unique<Block>();
-    block->data = std::make_unique_for_overwrite<char[]>(blockSize_ + PaddedWordScanner::kPadding);
-    return block;
+    return std::make_unique<Block>();
 }
 
 void SharedIndexCollector::Work() {
