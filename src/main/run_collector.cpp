@@ -183,7 +183,7 @@ FinishedWords RunCollector::Finish() {
     WordCollection* const first = parts.front();
     first->MergeAll(std::span<WordCollection* const>(parts).subspan(1), threads_);
     // Nothing else runs while the words are sorted: every core may.
-    return std::move(*first).Finish(std::max(1u, std::thread::hardware_concurrency()));
+    return std::move(*first).Finish(CoresOfThisMachine());
 }
 
 }  // namespace orvel

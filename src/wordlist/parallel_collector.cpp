@@ -1,7 +1,6 @@
 #include "parallel_collector.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "own_collections_collector.h"
 #include "shared_index_collector.h"
@@ -11,10 +10,6 @@ namespace orvel {
 ParallelCollector::Mode ParallelCollector::ModeFor(std::uintmax_t size) {
     constexpr std::uintmax_t kSmallText = 64 * 1024 * 1024;
     return size > 0 && size <= kSmallText ? Mode::OwnCollections : Mode::SharedIndex;
-}
-
-unsigned CoresOfThisMachine() {
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 ParallelCollector::ParallelCollector(const Collator& collator, unsigned jobs, bool counting,

@@ -59,7 +59,4 @@ class ParallelCollector {
     std::unique_ptr<BlockCollector> collector_;
 };
 
-// How many cores this machine has (at least 1).
-unsigned CoresOfThisMachine();
-
 }  // namespace orvel

@@ -24,6 +24,11 @@
 
 namespace orvel {
 
+// How many cores this machine has (at least 1).
+inline unsigned CoresOfThisMachine() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 class WorkerThreads {
   public:
     // wake runs whenever the workers are asked to stop, on the thread that

@@ -7,7 +7,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "byte_arena.h"
 #include "collator.h"
 #include "index_layout.h"
+#include "parallel_tasks.h"
 #include "random_text.h"
 #include "reference_word_list.h"
 #include "word_collection.h"
@@ -29,7 +29,7 @@ using Strings = std::vector<std::string>;
 
 // Finishes a collection on every core, as a run does.
 FinishedWords Finished(WordCollection& collection) {
-    return std::move(collection).Finish(std::max(1u, std::thread::hardware_concurrency()));
+    return std::move(collection).Finish(CoresOfThisMachine());
 }
 
 std::string Lines(const Strings& words) {
