@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "auto_size_label.h"
+#include "pane_text.h"
 #include "stored_layout.h"
-#include "text_decoding.h"
 #include "text_file.h"
 #include "text_pane.h"
 #include "tform_main.h"
@@ -100,11 +100,8 @@ int main(int argc, char** argv) {
 
         // The pane by itself, given the text already decoded, every line
         // break made CR LF.
-        QString text =
-            QString::fromStdString(orvel::DecodeUtf8(orvel::ReadWholeFile(file.toStdString())));
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-            .replace(QChar('\r'), QChar('\n'))
-            .replace(QChar('\n'), QStringLiteral("\r\n"));
+        const QString text = QString::fromStdString(
+            orvel::testing::DecodeText(orvel::ReadWholeFile(file.toStdString())));
         orvel::TextPane pane;
         pane.resize(window.memo_bible->size());
         pane.show();
