@@ -1,6 +1,6 @@
 // The loops the POSIX and the Windows file layers share around their own
 // system calls (text_file_posix.cpp, win/text_file_win.cpp): reading a file
-// whole, and making a temporary file of a new name. They are templates so
+// whole, writing all of a text, and making a temporary file of a new name. They are templates so
 // that each layer's calls are inlined into the loop, as they were when every
 // layer had a copy of its own.
 #pragma once
@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "text_file.h"
 
@@ -42,6 +43,21 @@ bool ReadInGrowingChunks(std::string& bytes, ReadSome&& readSome) {
             chunk *= 2;
         }
     }
+}
+
+// Hands all of bytes to writeSome, as often as it takes; false when a write
+// failed. writeSome(from, most) writes at most `most` bytes and returns how
+// many; 0 or less is a failure.
+template <class WriteSome>
+bool WriteEverything(std::string_view bytes, WriteSome&& writeSome) {
+    while (!bytes.empty()) {
+        const auto w = writeSome(bytes.data(), bytes.size());
+        if (w <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(w));
+    }
+    return true;
 }
 
 // What one attempt to create a file of a new name came to.

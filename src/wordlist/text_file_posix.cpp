@@ -78,17 +78,13 @@ std::string ReadWholeFile(const std::string& name) {
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t w = ::write(fd, bytes.data(), bytes.size());
-        if (w < 0 && errno == EINTR) {
-            continue;
-        }
-        if (w <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(w));
-    }
-    return true;
+    return file_loops::WriteEverything(bytes, [fd](const char* from, std::size_t most) {
+        ssize_t w;
+        do {
+            w = ::write(fd, from, most);
+        } while (w < 0 && errno == EINTR);
+        return w;
+    });
 }
 
 void WriteFileReplacing(const std::string& name, std::string_view bytes) {

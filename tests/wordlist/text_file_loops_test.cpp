@@ -1,6 +1,6 @@
 // The loops both file layers share, driven by stand-in system calls: what a
-// real disk never does (short reads, a read that fails part way, a name that
-// is taken) decides here whether every byte arrives and when the attempts
+// real disk never does (short reads and writes, one that fails part way, a
+// name that is taken) decides here whether every byte arrives and when the attempts
 // stop.
 #include <gtest/gtest.h>
 
@@ -56,6 +56,34 @@ TEST(TextFileLoops, AReadThatFailsPartWayFails) {
         Source source{std::string(5000, 'x'), 700, failAt};
         std::string out;
         EXPECT_FALSE(file_loops::ReadInGrowingChunks(out, source)) << failAt;
+    }
+}
+
+TEST(TextFileLoops, ShortWritesStillWriteEveryByteAndAFailureStops) {
+    const std::string text(5000, 'w');
+    struct Case {
+        std::size_t most;    // bytes a call takes at most
+        std::size_t failAt;  // a call from here on fails (returns failWith)
+        long long failWith;
+        bool written;
+    };
+    const std::size_t never = std::string::npos;
+    for (const Case& c :
+         {Case{1, never, 0, true}, Case{333, never, 0, true}, Case{8192, never, 0, true},
+          Case{700, 0, -1, false}, Case{700, 2800, -1, false}, Case{700, 2800, 0, false}}) {
+        std::string sink;
+        const bool written =
+            file_loops::WriteEverything(text, [&](const char* from, std::size_t most) {
+                EXPECT_EQ(most, text.size() - sink.size());  // always the rest
+                if (sink.size() >= c.failAt) {
+                    return c.failWith;
+                }
+                const std::size_t n = std::min(most, c.most);
+                sink.append(from, n);
+                return static_cast<long long>(n);
+            });
+        EXPECT_EQ(written, c.written) << c.most << " " << c.failAt;
+        EXPECT_EQ(sink, c.written ? text : text.substr(0, c.failAt)) << c.most << " " << c.failAt;
     }
 }
 

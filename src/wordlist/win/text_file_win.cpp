@@ -44,16 +44,14 @@ bool WideName(const std::string& name, std::wstring& wide) {
 }
 
 bool WriteAllTo(HANDLE handle, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const DWORD piece =
-            static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
+    return file_loops::WriteEverything(bytes, [handle](const char* from, std::size_t most) {
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(most, std::size_t{1} << 30));
         DWORD written = 0;
-        if (!::WriteFile(handle, bytes.data(), piece, &written, nullptr) || written == 0) {
-            return false;
+        if (!::WriteFile(handle, from, piece, &written, nullptr)) {
+            return 0LL;
         }
-        bytes.remove_prefix(written);
-    }
-    return true;
+        return static_cast<long long>(written);
+    });
 }
 
 std::wstring FolderOf(const std::wstring& path) {
