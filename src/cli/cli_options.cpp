@@ -23,8 +23,9 @@ const char* const kUsageText =
     "      --version      print the version and exit\n"
     "\n"
     "When standard error is a terminal and the work takes more than a moment, a line\n"
-    "there shows the bytes read, of how many, the rate and the time left; it is\n"
-    "cleared at the end, and never written to a pipe or a file.\n"
+    "there shows the bytes read, of how many, the rate and the time left, as much as\n"
+    "fits the terminal's width; it is cleared at the end, and never written to a\n"
+    "pipe or a file.\n"
     "The order follows LC_ALL, LC_COLLATE or LANG, as the C library picks it.\n"
     "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on bad usage.\n";
 
