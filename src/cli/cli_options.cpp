@@ -23,8 +23,9 @@ const char* const kUsageText =
     "      --version      print the version and exit\n"
     "\n"
     "When standard error is a terminal and the work takes more than a moment, a line\n"
-    "there shows the bytes read, of how many, the rate and the time left; it is\n"
-    "cleared at the end, and never written to a pipe or a file.\n"
+    "there shows the bytes read, of how many, the rate and the time left, as much as\n"
+    "fits the terminal's width; it is cleared at the end, and never written to a\n"
+    "pipe or a file.\n"
     "The order follows LC_ALL, LC_COLLATE or LANG, as the C library picks it.\n"
     "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on bad usage.\n";
 
@@ -46,43 +47,62 @@ bool IsOptionName(const std::string& a) {
     return a.size() > 1 && a[0] == '-';
 }
 
+// The options that take a value, and what is said when it is empty.
+struct ValueOption {
+    const char* shortName;
+    const char* longName;
+    const char* needs;  // what the value is, for "option -o needs a file name"
+    const char* emptyMessage;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"-o", "--output", "a file name", "the output file name is empty"},
+    {"-j", "--jobs", "a number",
+     "the number of jobs must be a whole number from 1 to 1024, not \"\""},
+};
+
+const ValueOption* ValueOptionNamed(const std::string& a) {
+    for (const ValueOption& option : kValueOptions) {
+        if (a == option.shortName || a == option.longName) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
 // CLI11 reports an option without its value in its own words; ours name the
 // option as it was typed. The value is missing where the option ends the
 // line or another option follows it.
 std::string MissingValueMessage(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        if (a == "--output=") {
-            return "the output file name is empty";
-        }
-        if (a == "--jobs=") {
-            return "the number of jobs must be a whole number from 1 to 1024, not \"\"";
-        }
         const bool last = i + 1 == arguments.size() || IsOptionName(arguments[i + 1]);
-        if (last && (a == "-o" || a == "--output")) {
-            return "option " + a + " needs a file name";
-        }
-        if (last && (a == "-j" || a == "--jobs")) {
-            return "option " + a + " needs a number";
+        if (const ValueOption* option = ValueOptionNamed(arguments[i]); option && last) {
+            return "option " + arguments[i] + " needs " + option->needs;
         }
     }
     return "an option needs a value";
 }
 
-bool TakesAValue(const std::string& a) {
-    return a == "-o" || a == "--output" || a == "-j" || a == "--jobs";
-}
-
-// CLI11 would read "--counts=no" as a flag switched off; a flag takes no
-// value here, so such a word is refused, as an unknown option is.
-std::optional<std::string> FlagGivenAValue(const std::vector<std::string>& arguments) {
+// What CLI11 would read otherwise than the tool means it: "--counts=no" a
+// flag switched off (a flag takes no value here, so such a word is refused,
+// as an unknown option is), and "--output=" with nothing after the "=" an
+// option whose value is the next word (here an empty value, as "-o ''" is).
+std::optional<std::string> MisreadOption(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
-        if (TakesAValue(a)) {
+        if (ValueOptionNamed(a) != nullptr) {
             ++i;  // the next word is the value, whatever it looks like
-        } else if (a.starts_with("--") && a.find('=') != std::string::npos &&
-                   !a.starts_with("--output=") && !a.starts_with("--jobs=")) {
-            return a;
+            continue;
+        }
+        const std::size_t equals = a.find('=');
+        if (!a.starts_with("--") || equals == std::string::npos) {
+            continue;
+        }
+        const ValueOption* option = ValueOptionNamed(a.substr(0, equals));
+        if (option == nullptr) {
+            return "unknown option " + a;
+        }
+        if (equals + 1 == a.size()) {
+            return option->emptyMessage;
         }
     }
     return std::nullopt;
@@ -119,8 +139,8 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
     // takes it last first.
     const auto filesOnly = std::find(arguments.begin(), arguments.end(), "--");
     const std::vector<std::string> before(arguments.begin(), filesOnly);
-    if (const auto flag = FlagGivenAValue(before)) {
-        return {std::nullopt, "unknown option " + *flag};
+    if (const auto misread = MisreadOption(before)) {
+        return {std::nullopt, *misread};
     }
     std::vector<std::string> reversed(before.rbegin(), before.rend());
     try {

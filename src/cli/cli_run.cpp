@@ -137,7 +137,7 @@ int RunOrThrow(const std::vector<std::string>& arguments, int inputFd, int outpu
             progress.emplace(total,
                              options.progress == ProgressChoice::On ? std::chrono::milliseconds{0}
                                                                     : kProgressDelay,
-                             terminal.write);
+                             terminal.write, terminal.columns);
         }
         ProgressLine* const line = progress ? &*progress : nullptr;
         // Finished once the reading is over and its buffers are gone; the

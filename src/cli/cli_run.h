@@ -2,6 +2,7 @@
 // list. Kept apart from main() so that its streams can be chosen.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -15,6 +16,7 @@ namespace orvel::cli {
 struct ProgressTerminal {
     bool isTerminal = false;
     std::function<void(std::string_view)> write;
+    std::function<std::size_t()> columns;  // its width now; 0 or none: not known
 };
 
 // Runs the tool with the arguments after the program name. Returns the exit

@@ -11,7 +11,8 @@ namespace {
 // buffer; a failed write only loses the line.
 orvel::cli::ProgressTerminal StandardErrorTerminal() {
     return {orvel::cli::StandardErrorIsTerminal(),
-            [](std::string_view bytes) { orvel::WriteAll(2, bytes); }};
+            [](std::string_view bytes) { orvel::WriteAll(2, bytes); },
+            orvel::cli::StandardErrorColumns};
 }
 
 }  // namespace

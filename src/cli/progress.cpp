@@ -36,25 +36,43 @@ std::string Duration(double seconds) {
 
 }  // namespace
 
-std::string ProgressLine::Text(std::uintmax_t done, std::uintmax_t total, double seconds) {
+std::string ProgressLine::Text(std::uintmax_t done, std::uintmax_t total, double seconds,
+                               std::size_t columns) {
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-    std::string text = "orvelwords-cli: " + Size(static_cast<double>(done));
+    const std::string name = "orvelwords-cli: ";
+    const std::string speed = ", " + Size(rate) + "/s";
+    // least: what stays longest, the percentage, or the bytes read when the
+    // total is not known.
+    std::string amount, least, left;
     if (total > 0) {
-        const auto percent = static_cast<int>(done >= total ? 100 : done * 100 / total);
-        text += " of " + Size(static_cast<double>(total)) + " (" + std::to_string(percent) + "%)";
+        least = std::to_string(done >= total ? 100 : done * 100 / total) + "%";
+        amount = Size(static_cast<double>(done)) + " of " + Size(static_cast<double>(total)) +
+                 " (" + least + ")";
+        if (rate > 0) {
+            const double remaining = done >= total ? 0 : static_cast<double>(total - done) / rate;
+            left = ", " + Duration(remaining) + " left";
+        }
     } else {
-        text += " read";
+        least = Size(static_cast<double>(done));
+        amount = least + " read";
     }
-    text += ", " + Size(rate) + "/s";
-    if (total > 0 && rate > 0) {
-        const double left = done >= total ? 0 : static_cast<double>(total - done) / rate;
-        text += ", " + Duration(left) + " left";
+    // From the whole line to the least of it.
+    const std::string fits[] = {name + amount + speed + left, amount + speed + left, amount + left,
+                                least + left, least};
+    if (columns == 0) {
+        return fits[0];
     }
-    return text;
+    for (const std::string& text : fits) {
+        if (text.size() < columns) {
+            return text;
+        }
+    }
+    return least.substr(0, columns - 1);
 }
 
-ProgressLine::ProgressLine(std::uintmax_t total, std::chrono::milliseconds delay, Writer write)
-    : total_(total), write_(std::move(write)) {
+ProgressLine::ProgressLine(std::uintmax_t total, std::chrono::milliseconds delay, Writer write,
+                           Columns columns)
+    : total_(total), write_(std::move(write)), columns_(std::move(columns)) {
     thread_ = std::thread([this, delay] {
         const Clock::time_point start = Clock::now();
         std::unique_lock lock(mutex_);
@@ -75,19 +93,25 @@ ProgressLine::~ProgressLine() {
     wake_.notify_all();
     thread_.join();
     if (shownWidth_ > 0) {
-        std::string blank(shownWidth_ + 2, ' ');
+        std::string blank(std::min(shownWidth_, Room()) + 2, ' ');
         blank.front() = blank.back() = '\r';
         write_(blank);
     }
 }
 
+std::size_t ProgressLine::Room() const {
+    const std::size_t columns = columns_ ? columns_() : 0;
+    return (columns > 0 ? columns : kAssumedColumns) - 1;
+}
+
 void ProgressLine::Draw(double seconds) {
+    const std::size_t room = Room();
     std::string line = "\r";
-    line += Text(done_.load(std::memory_order_relaxed), total_, seconds);
-    if (line.size() - 1 < shownWidth_) {
-        line.resize(shownWidth_ + 1, ' ');  // over the end of a longer line before
-    }
-    shownWidth_ = line.size() - 1;
+    line += Text(done_.load(std::memory_order_relaxed), total_, seconds, room + 1);
+    // Over the end of a longer line before, as far as the terminal is wide now.
+    const std::size_t width = std::max(line.size() - 1, std::min(shownWidth_, room));
+    line.resize(width + 1, ' ');
+    shownWidth_ = width;
     write_(line);
 }
 

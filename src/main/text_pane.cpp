@@ -133,7 +133,7 @@ void TextPane::KeepLines(std::shared_ptr<const TextLines> lines) {
 
 void TextPane::LoadFromFile(const QString& fileName) {
     // The messages name the file as the dialog gave it (file names are UTF-8 here).
-    const std::string bytes = ReadWholeFile(FileSystemName(fileName));
+    const std::string bytes = ReadFileText(FileSystemName(fileName));
     // No redraw while the content is replaced; one redraw afterwards.
     setUpdatesEnabled(false);
     try {

@@ -27,6 +27,14 @@ inline constexpr const char* kStreamWriteErrorMessage = "Stream write error";
 // Every byte of the file, read in chunks of 1 KiB, 2 KiB, 4 KiB and so on.
 std::string ReadWholeFile(const std::string& name);
 
+// The text of a file as the window opens it: its bytes before the first zero
+// byte, read as ReadWholeFile reads, and nothing after that byte, so memory
+// follows the text kept, not the file (a sparse file or a device of zeros
+// gives an empty text at once). It never waits: a FIFO or a device is opened
+// and read without blocking and gives what it holds at that moment (a FIFO
+// that nobody writes to gives an empty text).
+std::string ReadFileText(const std::string& name);
+
 // Replaces the file's content with bytes, or creates it. A regular file is
 // written as a temporary file beside it and renamed into place once every byte
 // is on disk, so after any failure the old content is still there and no

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -14,12 +15,19 @@
 
 namespace orvel::file_loops {
 
+// What ReadInGrowingChunks keeps.
+enum class Keep {
+    Everything,
+    TextOnly,  // the bytes before the first zero byte: reading stops there
+};
+
 // Appends everything readSome gives to bytes, in chunks of 1 KiB, 2 KiB,
-// 4 KiB and so on up to 1 GiB; false when a read failed. readSome(into, most)
-// reads at most `most` bytes and returns how many, 0 at the end, or a
-// negative number when the read failed.
+// 4 KiB and so on up to 1 GiB, or only what comes before the first zero byte;
+// false when a read failed. readSome(into, most) reads at most `most` bytes
+// and returns how many, 0 at the end, or a negative number when the read
+// failed.
 template <class ReadSome>
-bool ReadInGrowingChunks(std::string& bytes, ReadSome&& readSome) {
+bool ReadInGrowingChunks(std::string& bytes, ReadSome&& readSome, Keep keep = Keep::Everything) {
     std::size_t chunk = 1024;
     while (true) {
         const std::size_t at = bytes.size();
@@ -33,7 +41,15 @@ bool ReadInGrowingChunks(std::string& bytes, ReadSome&& readSome) {
             if (r == 0) {
                 break;
             }
+            char* const piece = bytes.data() + at + got;
             got += static_cast<std::size_t>(r);
+            if (keep == Keep::TextOnly) {
+                if (const void* zero = std::memchr(piece, 0, static_cast<std::size_t>(r))) {
+                    bytes.resize(
+                        static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data()));
+                    return true;
+                }
+            }
         }
         bytes.resize(at + got);
         if (got < chunk) {

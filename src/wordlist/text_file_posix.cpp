@@ -57,24 +57,44 @@ std::string ResolvedTarget(const std::string& name) {
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& name) {
-    Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+namespace {
+
+// Reads the file in growing chunks. Without waiting, a read that would block
+// ends the reading: what was there is all there is.
+std::string ReadFile(const std::string& name, file_loops::Keep keep, bool wait) {
+    Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | (wait ? 0 : O_NONBLOCK)));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
         throw FileError(UnableToOpenMessage(name));
     }
     std::string bytes;
-    const bool read = file_loops::ReadInGrowingChunks(bytes, [&](char* into, std::size_t most) {
-        ssize_t r;
-        do {
-            r = ::read(file.get(), into, most);
-        } while (r < 0 && errno == EINTR);
-        return r;
-    });
+    const bool read = file_loops::ReadInGrowingChunks(
+        bytes,
+        [&](char* into, std::size_t most) {
+            ssize_t r;
+            do {
+                r = ::read(file.get(), into, most);
+            } while (r < 0 && errno == EINTR);
+            if (r < 0 && !wait && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return ssize_t{0};
+            }
+            return r;
+        },
+        keep);
     if (!read) {
         throw FileError(UnableToReadMessage(name));
     }
     return bytes;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& name) {
+    return ReadFile(name, file_loops::Keep::Everything, true);
+}
+
+std::string ReadFileText(const std::string& name) {
+    return ReadFile(name, file_loops::Keep::TextOnly, false);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

@@ -114,6 +114,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"JobsTooMany", {"-j", "1025"}, std::string(kBadJobs) + "\"1025\""},
         ErrorCase{"JobsNegative", {"--jobs=-2"}, std::string(kBadJobs) + "\"-2\""},
         ErrorCase{"JobsEmpty", {"--jobs="}, std::string(kBadJobs) + "\"\""},
+        // An empty value after "=" is that option's empty value, never a
+        // sign to take the next word, for each option that takes one.
+        ErrorCase{"OutputEmptyWithEqualsBeforeAWord",
+                  {"--output=", "keep.txt"},
+                  "the output file name is empty"},
+        ErrorCase{"OutputEmptyWithEqualsBeforeAnOption",
+                  {"--output=", "--summary", "in"},
+                  "the output file name is empty"},
+        ErrorCase{"OutputLongEmpty", {"--output", "", "in"}, "the output file name is empty"},
+        ErrorCase{"JobsEmptyWithEqualsBeforeAWord",
+                  {"in", "--jobs=", "3"},
+                  std::string(kBadJobs) + "\"\""},
+        ErrorCase{"JobsShortEmpty", {"-j", "", "in"}, std::string(kBadJobs) + "\"\""},
         ErrorCase{"JobsTakeTheNextWord", {"-j", "-o"}, std::string(kBadJobs) + "\"-o\""},
         ErrorCase{"AnyBadJobsCount", {"-j", "x", "-j", "2"}, std::string(kBadJobs) + "\"x\""}),
     [](const auto& info) { return std::string(info.param.name); });

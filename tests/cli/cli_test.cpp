@@ -281,7 +281,27 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TwoOutputs",
                     {"-o", "DIR/new.txt", "-o", "DIR/old.txt"},
                     2,
-                    "orvelwords-cli: only one output file can be given"}),
+                    "orvelwords-cli: only one output file can be given"},
+        // An empty value, however it is given, never takes the next word:
+        // "--output=$OUT FILE" with OUT unset leaves FILE alone.
+        FailureCase{"EmptyOutputBeforeAFile",
+                    {"--output=", "DIR/old.txt"},
+                    2,
+                    "orvelwords-cli: the output file name is empty"},
+        FailureCase{"EmptyOutputApart",
+                    {"--output", "", "DIR/old.txt"},
+                    2,
+                    "orvelwords-cli: the output file name is empty"},
+        FailureCase{"EmptyJobsBeforeANumber",
+                    {"--jobs=", "3", "-o", "DIR/old.txt", "DIR/in.txt"},
+                    2,
+                    "orvelwords-cli: the number of jobs must be a whole number from 1 to 1024, not "
+                    "\"\""},
+        FailureCase{"EmptyJobsApart",
+                    {"-j", "", "-o", "DIR/old.txt", "DIR/in.txt"},
+                    2,
+                    "orvelwords-cli: the number of jobs must be a whole number from 1 to 1024, not "
+                    "\"\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, UnreadableInputIsReported) {

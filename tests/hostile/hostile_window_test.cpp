@@ -9,19 +9,38 @@
 // that for the many-scripts one (about 45 s in all on two cores; Open spends
 // most of it laying out the text). ORVEL_HOSTILE_WINDOW_MB sets the size of the
 // one-line file; the sanitizer build uses a smaller one.
+//
+// Special files (a sparse file of 2 GB, /dev/zero, a FIFO) open at once with
+// the text they hold up to the first zero byte. The peak memory of such an
+// Open is measured in a child: this program started again with
+// --open-and-exit FILE, which opens FILE in a window of its own, says its
+// peak memory and ends.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "auto_size_label.h"
 #include "collator.h"
 #include "hostile_files.h"
 #include "pane_text.h"
+#include "program_run.h"
 #include "reference_word_list.h"
 #include "text_decoding.h"
 #include "text_pane.h"
@@ -46,6 +65,38 @@ std::size_t WindowMegabytes() {
     return set != nullptr ? std::strtoul(set, nullptr, 10) : 100;
 }
 
+constexpr const char* kOpenAndExit = "--open-and-exit";
+
+// The peak memory of this process in KiB: its address space's high-water
+// mark. Linux hands a started program the peak of its parent's address space
+// as its own ru_maxrss (it is kept across the exec), so that figure is asked
+// for only where the high-water mark is not to be had.
+long PeakKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The child's part: one Open of file, then what the window got and the peak
+// memory, on standard output.
+int OpenAndExit(const char* file) {
+    ScriptedWindow w;
+    w.answers << QString::fromLocal8Bit(file);
+    w.window->btn_OpenClick();
+    std::printf("%ld\n%zu failures, %zu bytes\n", PeakKiB(), w.failures.size(),
+                w.window->memo_bible->WholeText().size());
+    for (const std::string& failure : w.failures) {
+        std::printf("%s\n", failure.c_str());
+    }
+    return 0;
+}
+
 }  // namespace
 
 class HostileWindowTest : public QObject {
@@ -55,6 +106,9 @@ class HostileWindowTest : public QObject {
     void openProcessSave_data();
     void openProcessSave();
     void aFailedSaveLeavesTheTargetAsItWas();
+    void openOfASpecialFileTakesOnlyItsText_data();
+    void openOfASpecialFileTakesOnlyItsText();
+    void openOfAFifoWithoutWriterReturns();
 
   private:
     QTemporaryDir dir_;
@@ -146,5 +200,85 @@ void HostileWindowTest::aFailedSaveLeavesTheTargetAsItWas() {
     QVERIFY(fs::is_directory(folder));
 }
 
-QTEST_MAIN(HostileWindowTest)
+void HostileWindowTest::openOfASpecialFileTakesOnlyItsText_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("2 GB sparse file") << dir_.filePath(QStringLiteral("sparse.txt"));
+    QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero");
+}
+
+// An empty text, and the memory of an empty text: no more than the window
+// itself takes, far below the file's size.
+void HostileWindowTest::openOfASpecialFileTakesOnlyItsText() {
+    QFETCH(QString, file);
+    const fs::path sparse = dir_.filePath(QStringLiteral("sparse.txt")).toStdString();
+    { std::ofstream(sparse, std::ios::binary); }
+    fs::resize_file(sparse, std::uintmax_t{2} << 30);
+    const std::string said = dir_.filePath(QStringLiteral("child.out")).toStdString();
+    orvel::testing::ProgramStart child(
+        {QCoreApplication::applicationFilePath().toStdString(), kOpenAndExit, file.toStdString()},
+        {"", said, ""});
+    pid_t pid = 0;
+    QCOMPARE(child.Start(pid), 0);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    fs::remove(sparse);
+    const std::string out = Read(said);
+    fs::remove(said);
+    QCOMPARE(orvel::testing::ExitStatus(status), 0);
+    const std::size_t lineEnd = out.find('\n');
+    QVERIFY(lineEnd != std::string::npos);
+    QCOMPARE(out.substr(lineEnd + 1), std::string("0 failures, 0 bytes\n"));
+    const long peakMiB = std::strtol(out.c_str(), nullptr, 10) / 1024;
+    qInfo("%s: peak %ld MiB", qPrintable(file), peakMiB);
+    QVERIFY2(peakMiB < 600, "the Open of an empty text peaks below 600 MB");
+}
+
+// Open on the GUI thread of a FIFO that nobody writes to: an empty text, at
+// once. Should it wait in the open, a writer comes after a few seconds to
+// let it go on, and the test fails.
+void HostileWindowTest::openOfAFifoWithoutWriterReturns() {
+    const std::string fifo = dir_.filePath(QStringLiteral("in.fifo")).toStdString();
+    QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool returned = false, released = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (!wake.wait_for(lock, std::chrono::seconds(10), [&] { return returned; })) {
+            released = true;
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+        }
+    });
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    f.memo_bible->SetText("old text");
+    w.answers << QString::fromStdString(fifo);
+    f.btn_OpenClick();
+    {
+        std::lock_guard lock(mutex);
+        returned = true;
+    }
+    wake.notify_all();
+    guard.join();
+    fs::remove(fifo);
+    QVERIFY2(!released, "Open waited for a writer");
+    QVERIFY2(w.failures.empty(), w.failures.empty() ? "" : w.failures.front().c_str());
+    QCOMPARE(f.memo_bible->WholeText(), std::string());
+    QCOMPARE(f.memo_bible->LineCount(), 0);
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], kOpenAndExit) == 0) {
+        return OpenAndExit(argv[2]);
+    }
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    HostileWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "hostile_window_test.moc"

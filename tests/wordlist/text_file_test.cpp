@@ -4,6 +4,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +12,10 @@
 
 #include <csignal>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 
 #include "folder_test.h"
@@ -51,6 +54,76 @@ TEST_F(TextFile, ReadsEveryByteAcrossTheGrowingChunks) {
         EXPECT_EQ(ReadWholeFile(Path("in.txt")), bytes) << size;
     }
 }
+
+TEST_F(TextFile, TheTextEndsAtTheFirstZeroByteAcrossTheGrowingChunks) {
+    std::string bytes(1u << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>('a' + i % 26);
+    }
+    Write(Path("text.txt"), bytes);
+    EXPECT_EQ(ReadFileText(Path("text.txt")), bytes) << "no zero byte: the whole file";
+    // Zero bytes at the borders of the chunks 1 KiB, 2 KiB, 4 KiB ...
+    for (const std::size_t at : {0, 1, 1023, 1024, 1025, 3071, 3072, 3073, 7168, 500000}) {
+        std::string cut = bytes;
+        cut[at] = '\0';
+        cut[at + 5] = '\0';
+        Write(Path("cut.txt"), cut);
+        EXPECT_EQ(ReadFileText(Path("cut.txt")), bytes.substr(0, at)) << at;
+    }
+    EXPECT_EQ(MessageOf([&] { ReadFileText(Path("missing.txt")); }),
+              "Unable to open file \"" + Path("missing.txt") + "\"");
+    EXPECT_EQ(MessageOf([&] { ReadFileText(dir_.string()); }),
+              "Unable to open file \"" + dir_.string() + "\"");
+}
+
+#ifndef _WIN32
+// Opens fifo for writing, so that a reader that waits in its open goes on,
+// when that reader has not answered within a few seconds. True when it had
+// to: the reader waited for a writer.
+bool ReleaseAReaderThatWaits(const std::string& fifo, std::future<std::string>& reading) {
+    if (reading.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+        return false;
+    }
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) {
+        ::close(writer);
+    }
+    return true;
+}
+
+// A FIFO or a device never makes the reader wait: it gets what is there.
+TEST_F(TextFile, TheTextOfASpecialFileIsWhatItHoldsAtOnce) {
+    const std::string fifo = Path("in.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        auto reading = std::async(std::launch::async, [&] { return ReadFileText(fifo); });
+        EXPECT_FALSE(ReleaseAReaderThatWaits(fifo, reading)) << "waited for a writer";
+        EXPECT_EQ(reading.get(), "") << "nobody writes";
+    }
+    {
+        // A writer that stays: what it wrote, without waiting for its end.
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::write(writer, "Abel and", 8), 8);
+        auto reading = std::async(std::launch::async, [&] { return ReadFileText(fifo); });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "waited for the writer's end";
+            ::close(writer);
+        }
+        EXPECT_EQ(reading.get(), "Abel and");
+        ::close(writer);
+        ::close(reader);
+    }
+    // Zeros without end, and a sparse file far larger than what this test
+    // may take: the reading stops at once.
+    EXPECT_EQ(ReadFileText("/dev/zero"), "");
+    EXPECT_EQ(ReadFileText("/dev/null"), "");
+    Write(Path("sparse.txt"), "Abel");
+    fs::resize_file(Path("sparse.txt"), std::uintmax_t{2} << 30);
+    EXPECT_EQ(ReadFileText(Path("sparse.txt")), "Abel");
+}
+#endif
 
 TEST_F(TextFile, OpenFailuresNameTheFile) {
     EXPECT_EQ(MessageOf([&] { ReadWholeFile(Path("missing.txt")); }),

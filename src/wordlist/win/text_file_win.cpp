@@ -64,7 +64,12 @@ std::wstring FolderOf(const std::wstring& path) {
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& name) {
+namespace {
+
+// Reads the file in growing chunks. Without waiting, a pipe gives only what
+// it holds and a character device (a console, a port) nothing, since a read
+// there waits for input.
+std::string ReadFile(const std::string& name, file_loops::Keep keep, bool wait) {
     std::wstring wide;
     if (!WideName(name, wide)) {
         throw FileError(UnableToOpenMessage(name));
@@ -75,20 +80,47 @@ std::string ReadWholeFile(const std::string& name) {
     if (!file.valid()) {
         throw FileError(UnableToOpenMessage(name));
     }
+    const DWORD type = ::GetFileType(file.get());
+    if (!wait && type == FILE_TYPE_CHAR) {
+        return {};
+    }
+    const bool onlyWhatIsThere = !wait && type == FILE_TYPE_PIPE;
     std::string bytes;
-    const bool read =
-        file_loops::ReadInGrowingChunks(bytes, [&](char* into, std::size_t most) -> long long {
+    const bool read = file_loops::ReadInGrowingChunks(
+        bytes,
+        [&](char* into, std::size_t most) -> long long {
+            if (onlyWhatIsThere) {
+                DWORD available = 0;
+                if (!::PeekNamedPipe(file.get(), nullptr, 0, nullptr, &available, nullptr)) {
+                    return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+                }
+                most = std::min<std::size_t>(most, available);
+                if (most == 0) {
+                    return 0;
+                }
+            }
             DWORD got = 0;
             if (!::ReadFile(file.get(), into, static_cast<DWORD>(most), &got, nullptr)) {
                 // The writing end of a pipe closed: its end.
                 return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
             }
             return got;
-        });
+        },
+        keep);
     if (!read) {
         throw FileError(UnableToReadMessage(name));
     }
     return bytes;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& name) {
+    return ReadFile(name, file_loops::Keep::Everything, true);
+}
+
+std::string ReadFileText(const std::string& name) {
+    return ReadFile(name, file_loops::Keep::TextOnly, false);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
