@@ -3,17 +3,19 @@
 // puts what it writes into the help file (help/CMakeLists.txt):
 //   orvel_help_pictures FOLDER
 // It builds Tform_main from the program's stored layout, offscreen, and uses
-// it as a user would: Open picks a short text, Process lists its words. Then
-// it writes what the window shows into FOLDER:
+// it as a user would: Open picks a short text, Process lists its words; then
+// Open picks a longer one and Process runs over it. It writes what the window
+// shows into FOLDER:
 //   window.png   the whole window, at the width of a help page
 //   buttons.png  Open, Process and Save, with the edges of the two panes
-//   process.png  Process with the progress bar to its right and the word
-//                count above it
+//   process.png  Process with the progress bar to its right, after a longer
+//                text, and the word count above the bar
 // No display is needed, and the same build gives the same files: the
 // platform, scale, style and collation are fixed here, not taken from the
 // desktop, and no text field or time goes into them.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -23,7 +25,6 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -47,6 +48,9 @@ constexpr const char* kSampleText =
     "darkness.\n"
     "Gen 1:5 And God called the light Day, and the darkness he called Night. And the evening "
     "and the morning were the first day.\n";
+
+// The longer text, for the bar: the first verses so many times.
+constexpr int kLongTextRepeats = 200;
 
 // The page's width that the whole window is shown at.
 constexpr int kWindowPictureWidth = 560;
@@ -77,6 +81,17 @@ bool Write(const QImage& image, const QString& path) {
         return false;
     }
     return true;
+}
+
+// A file of the scratch folder with these bytes: its name, or empty.
+QString WriteSample(const QTemporaryDir& scratch, const QString& name, const QByteArray& bytes) {
+    const QString path = scratch.filePath(name);
+    QFile file(path);
+    if (!scratch.isValid() || !file.open(QIODevice::WriteOnly) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+        return QString();
+    }
+    return path;
 }
 
 // The part of the window that holds these controls, with a margin.
@@ -121,20 +136,24 @@ int main(int argc, char** argv) {
         failed = true;
     });
 
-    // The text comes from a file, through Open, as the user's does.
+    // The texts come from files, through Open, as the user's do.
     QTemporaryDir scratch;
-    const QString sample = scratch.filePath(QStringLiteral("genesis.txt"));
-    QFile file(sample);
-    if (!scratch.isValid() || !file.open(QIODevice::WriteOnly) ||
-        file.write(kSampleText) != static_cast<qint64>(std::strlen(kSampleText))) {
-        std::fprintf(stderr, "orvel_help_pictures: cannot write the sample text\n");
+    QByteArray longText;
+    for (int i = 0; i < kLongTextRepeats; ++i) {
+        longText += kSampleText;
+    }
+    const QString verses = WriteSample(scratch, QStringLiteral("verses.txt"), kSampleText);
+    const QString chapters = WriteSample(scratch, QStringLiteral("chapters.txt"), longText);
+    if (verses.isEmpty() || chapters.isEmpty()) {
+        std::fprintf(stderr, "orvel_help_pictures: cannot write the sample texts\n");
         return 1;
     }
-    file.close();
-    window->SetDialogRunner([&sample](QFileDialog&) -> std::optional<QString> { return sample; });
+    QString chosen;
+    window->SetDialogRunner([&chosen](QFileDialog&) -> std::optional<QString> { return chosen; });
 
     window->show();
     QApplication::processEvents();
+    chosen = verses;
     window->btn_Open->click();
     window->btn_Process->click();
     // No blinking text cursor and no focus frame: nothing that depends on
@@ -147,16 +166,35 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvel_help_pictures: Process gave no list\n");
         return 1;
     }
-
     const QImage whole = window->grab().toImage();
-    const bool written =
+    bool written =
         Write(whole.scaledToWidth(kWindowPictureWidth, Qt::SmoothTransformation),
               folder.filePath(QStringLiteral("window.png"))) &&
         Write(whole.copy(Around({window->btn_Open, window->btn_Process, window->btn_Save})
                              .adjusted(-kPaneShown, 0, 0, 0)),
-              folder.filePath(QStringLiteral("buttons.png"))) &&
-        Write(whole.copy(Around({window->btn_Process, window->prgs_bar_are_we_there_yet,
-                                 window->Label2, window->lbl_OrvelWords1})),
-              folder.filePath(QStringLiteral("process.png")));
+              folder.filePath(QStringLiteral("buttons.png")));
+
+    // Process over a longer text: the bar ends at its last step, and shows
+    // it once its interval since the step before is over (progress_bar.h).
+    chosen = chapters;
+    window->btn_Open->click();
+    window->btn_Process->click();
+    const orvel::ProgressBar* bar = window->prgs_bar_are_we_there_yet;
+    QElapsedTimer waited;
+    waited.start();
+    while ((bar->value() != bar->Position() || bar->maximum() != bar->Max()) &&
+           waited.elapsed() < 5000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    if (failed || bar->Position() == 0 || bar->value() != bar->Position()) {
+        std::fprintf(stderr, "orvel_help_pictures: the bar did not move\n");
+        return 1;
+    }
+    const QImage afterRun =
+        window
+            ->grab(Around({window->btn_Process, window->prgs_bar_are_we_there_yet, window->Label2,
+                           window->lbl_OrvelWords1}))
+            .toImage();
+    written = written && Write(afterRun, folder.filePath(QStringLiteral("process.png")));
     return written ? 0 : 1;
 }
