@@ -6,11 +6,11 @@
 // here, whatever it is changed to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,15 +56,18 @@ std::string TextOf(const std::string& html) {
         {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"lsquo", 0x2018},  {"rsquo", 0x2019},
         {"mdash", 0x2014}, {"ndash", 0x2013}, {"hellip", 0x2026},
     };
-    const std::string plain = std::regex_replace(html, std::regex("<[^>]*>"), "");
     std::string text;
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-        const std::size_t end = plain[i] == '&' ? plain.find(';', i) : std::string::npos;
-        if (end == std::string::npos) {
-            text += plain[i];
+    for (std::size_t i = 0; i < html.size(); ++i) {
+        if (html[i] == '<') {
+            i = std::min(html.find('>', i), html.size());
             continue;
         }
-        const std::string name = plain.substr(i + 1, end - i - 1);
+        const std::size_t end = html[i] == '&' ? html.find(';', i) : std::string::npos;
+        if (end == std::string::npos) {
+            text += html[i];
+            continue;
+        }
+        const std::string name = html.substr(i + 1, end - i - 1);
         if (name.size() > 1 && name[0] == '#') {
             AppendUtf8(text, std::stoul(name.substr(1)));
         } else if (const auto found = kNamed.find(name); found != kNamed.end()) {
@@ -77,14 +80,22 @@ std::string TextOf(const std::string& html) {
     return text;
 }
 
-// The inner HTML of every element <tag ...> whose opening tag matches the
-// pattern, in the order of the page.
+// The inner HTML of every element that opens with <opening> and ends with
+// </tag>, in the order of the page.
 std::vector<std::string> Inside(const std::string& html, const std::string& opening,
                                 const std::string& tag) {
     std::vector<std::string> found;
-    const std::regex pattern("<" + opening + ">([\\s\\S]*?)</" + tag + ">");
-    for (std::sregex_iterator it(html.begin(), html.end(), pattern), end; it != end; ++it) {
-        found.push_back((*it)[1].str());
+    const std::string open = "<" + opening + ">";
+    const std::string close = "</" + tag + ">";
+    for (std::size_t at = html.find(open); at != std::string::npos; at = html.find(open, at)) {
+        const std::size_t from = at + open.size();
+        const std::size_t to = html.find(close, from);
+        if (to == std::string::npos) {
+            ADD_FAILURE() << open << " without " << close;
+            break;
+        }
+        found.push_back(html.substr(from, to - from));
+        at = to + close.size();
     }
     return found;
 }
@@ -162,10 +173,10 @@ TEST_F(HelpPages, WordExamplesGiveTheWordsShown) {
     for (const Example& example : examples) {
         std::vector<std::string> words;
         if (!example.shown.starts_with("(")) {
-            const std::regex separator(",\\s*");
-            words.assign(std::sregex_token_iterator(example.shown.begin(), example.shown.end(),
-                                                    separator, -1),
-                         {});
+            std::istringstream items(example.shown);
+            for (std::string word; std::getline(items >> std::ws, word, ',');) {
+                words.push_back(word);
+            }
         }
         std::string wordsAsText;
         for (const std::string& word : words) {
@@ -211,7 +222,10 @@ TEST_F(HelpPages, ExplainMessagesTheProgramGives) {
         const Outcome outcome = Run("word\n", args);
         EXPECT_EQ(outcome.status, 1) << args.back();
         const std::string message = outcome.err.substr(0, outcome.err.find('\n'));
-        given.insert(std::regex_replace(message, std::regex("\"[^\"]*\""), "\"...\""));
+        const std::size_t quote = message.find('"');
+        given.insert(quote == std::string::npos ? message
+                                                : message.substr(0, quote) + "\"...\"" +
+                                                      message.substr(message.rfind('"') + 1));
     }
     std::set<std::string> explained;
     for (const Page& page : Pages()) {
