@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
