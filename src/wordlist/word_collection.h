@@ -149,6 +149,10 @@ class WordCollection {
     void CollectPart(std::size_t part, const PartedWords& words, std::uint32_t piece);
     void CountWords(const PartedWords& words) { rawWords_ += words.Words(); }
 
+    // How many distinct words the collection holds.
+    std::size_t Distinct() const { return upper_.Size() + lower_.Size(); }
+    std::int64_t RawWords() const { return rawWords_; }
+
     // Sorts the words into their groups' sets on up to threads threads, the
     // two groups side by side when there are threads to spare.
     FinishedWords Finish(unsigned threads) &&;
