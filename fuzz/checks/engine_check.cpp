@@ -127,12 +127,14 @@ void CheckEngine(Input data) {
         ExpectSameList("WordListBuilder fed in pieces", expectedBuilt, fedWords);
         ExpectSameList("WordListBuilder read in pieces", expectedBuilt, std::move(read).Finish(1));
 
-        // The same input on several cores, with blocks so small that lines
-        // are cut across pieces, spread over workers, merged, and some lines
-        // are longer than a block.
+        // The same input on several cores, either way, with blocks so small
+        // that lines are cut across pieces, spread over workers, merged, and
+        // some lines are longer than a block.
         const std::size_t blockSize = 1 + pieces.Next(31);
         const unsigned jobs = 1 + (control >> 3) % 3;
-        ParallelCollector collector(collator, jobs, counting, blockSize);
+        const auto mode = (control & 0x40) != 0 ? ParallelCollector::Mode::OwnCollections
+                                                : ParallelCollector::Mode::SharedIndex;
+        ParallelCollector collector(collator, jobs, counting, blockSize, 0, mode);
         std::size_t at = 0;
         collector.ReadInput([&](char* buffer, std::size_t size) {
             const std::size_t n = std::min({text.size() - at, size, 1 + pieces.Next(maxPiece)});
