@@ -81,6 +81,10 @@ class Inputs {
             const std::size_t got = std::min(size, ahead_.size() - aheadAt_);
             std::copy_n(ahead_.data() + aheadAt_, got, buffer);
             aheadAt_ += got;
+            if (aheadAt_ == ahead_.size()) {
+                ahead_ = std::string();  // its memory back
+                aheadAt_ = 0;
+            }
             return got;
         }
         if (firstEnded_ && opened_ == 1) {

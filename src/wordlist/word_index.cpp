@@ -300,7 +300,9 @@ void WordIndex::Insert(std::string_view word, Fingerprint print, std::size_t slo
 }
 
 void WordIndex::Merge(WordIndex&& other) {
-    other.FoldCounts();  // ours may keep theirs beside the slots: they add up
+    // Their counts into their entries first; ours may stay beside our slots,
+    // as what an entry and its slot hold adds up.
+    other.FoldCounts();
     for (const Entry& theirs : other.entries_) {
         const std::string_view spelling = theirs.spelling();
         std::uint64_t head = 0;
