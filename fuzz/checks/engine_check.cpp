@@ -105,7 +105,10 @@ void CheckEngine(Input data) {
             testing::ReferenceRun(SplitAt(beforeZero, "\r\n"), collator);
         Pieces pieces{control * 2654435761u + static_cast<std::uint32_t>(text.size())};
         const std::size_t maxPiece = (control & 4) ? 3 : 64;
+        // Counting or not: the parallel paths' counts must be one core's.
+        const bool counting = (control & 0x20) != 0;
         WordCollection fed(collator);
+        fed.SetCounting(counting);
         WordCollection read(collator);
         WordListBuilder feeder(fed);
         WordListBuilder reader(read);
@@ -120,15 +123,18 @@ void CheckEngine(Input data) {
         }
         feeder.EndInput();
         reader.EndInput();
-        ExpectSameList("WordListBuilder fed in pieces", expectedBuilt, std::move(fed).Finish(1));
+        const FinishedWords fedWords = std::move(fed).Finish(1);
+        ExpectSameList("WordListBuilder fed in pieces", expectedBuilt, fedWords);
         ExpectSameList("WordListBuilder read in pieces", expectedBuilt, std::move(read).Finish(1));
 
-        // The same input on several cores, with blocks so small that lines
-        // are cut across pieces, spread over workers, merged, and some lines
-        // are longer than a block.
+        // The same input on several cores, either way, with blocks so small
+        // that lines are cut across pieces, spread over workers, merged, and
+        // some lines are longer than a block.
         const std::size_t blockSize = 1 + pieces.Next(31);
         const unsigned jobs = 1 + (control >> 3) % 3;
-        ParallelCollector collector(collator, jobs, false, blockSize);
+        const auto mode = (control & 0x40) != 0 ? ParallelCollector::Mode::OwnCollections
+                                                : ParallelCollector::Mode::SharedIndex;
+        ParallelCollector collector(collator, jobs, counting, blockSize, 0, mode);
         std::size_t at = 0;
         collector.ReadInput([&](char* buffer, std::size_t size) {
             const std::size_t n = std::min({text.size() - at, size, 1 + pieces.Next(maxPiece)});
@@ -136,8 +142,13 @@ void CheckEngine(Input data) {
             at += n;
             return n;
         });
-        ExpectSameList("ParallelCollector with blocks of " + std::to_string(blockSize) + " bytes",
-                       expectedBuilt, collector.Collected().Finish(jobs));
+        const std::string path =
+            "ParallelCollector with blocks of " + std::to_string(blockSize) + " bytes";
+        const FinishedWords parallel = collector.Collected().Finish(jobs);
+        ExpectSameList(path, expectedBuilt, parallel);
+        if (counting) {
+            ExpectEqual(path + ": counts", fedWords.CountedListText(), parallel.CountedListText());
+        }
     }
 }
 

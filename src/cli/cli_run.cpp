@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -29,25 +30,102 @@ namespace {
 // Big enough that system calls cost little, small enough to stay in cache.
 constexpr std::size_t kReadSize = 256 * 1024;
 
+// The inputs, opened one after the other as they are read; the start of
+// the first can be read ahead, to choose how to collect, and is read again
+// from memory.
+class Inputs {
+  public:
+    Inputs(const std::vector<std::string>& names, int stdinFd, ProgressLine* progress)
+        : names_(names), stdinFd_(stdinFd), progress_(progress) {}
+
+    // Up to size bytes of the start of the first input; before the first Next.
+    std::string_view ReadAhead(std::size_t size) {
+        file_ = std::make_unique<InputFile>(names_[0], stdinFd_);
+        opened_ = 1;
+        firstPending_ = true;
+        ahead_.resize(size);
+        std::size_t got = 0;
+        while (got < size) {
+            const std::size_t n = file_->Read(ahead_.data() + got, size - got);
+            if (n == 0) {
+                firstEnded_ = true;
+                break;
+            }
+            got += n;
+            Progress(n);
+        }
+        ahead_.resize(got);
+        return ahead_;
+    }
+    // Whether ReadAhead reached the end of the first input.
+    bool FirstEnded() const { return firstEnded_; }
+
+    // Opens the next input; false when none is left.
+    bool Next() {
+        if (firstPending_) {
+            firstPending_ = false;
+            return true;
+        }
+        file_.reset();
+        ahead_.clear();
+        aheadAt_ = 0;
+        if (opened_ == names_.size()) {
+            return false;
+        }
+        file_ = std::make_unique<InputFile>(names_[opened_++], stdinFd_);
+        return true;
+    }
+    // Reads up to size bytes of the current input; 0 at its end.
+    std::size_t Read(char* buffer, std::size_t size) {
+        if (aheadAt_ < ahead_.size()) {
+            const std::size_t got = std::min(size, ahead_.size() - aheadAt_);
+            std::copy_n(ahead_.data() + aheadAt_, got, buffer);
+            aheadAt_ += got;
+            if (aheadAt_ == ahead_.size()) {
+                ahead_ = std::string();  // its memory back
+                aheadAt_ = 0;
+            }
+            return got;
+        }
+        if (firstEnded_ && opened_ == 1) {
+            return 0;  // read ahead to its end
+        }
+        const std::size_t got = file_->Read(buffer, size);
+        Progress(got);
+        return got;
+    }
+
+  private:
+    void Progress(std::size_t bytes) {
+        if (progress_ != nullptr) {
+            progress_->Read(bytes);
+        }
+    }
+
+    const std::vector<std::string>& names_;
+    const int stdinFd_;
+    ProgressLine* const progress_;
+    std::unique_ptr<InputFile> file_;
+    std::size_t opened_ = 0;
+    bool firstPending_ = false;
+    bool firstEnded_ = false;
+    std::string ahead_;
+    std::size_t aheadAt_ = 0;
+};
+
 // Every input, one after the other, on this thread.
-WordCollection CollectHere(const Collator& collator, const Options& options,
-                           const std::vector<std::string>& inputs, int stdinFd,
-                           ProgressLine* progress) {
+WordCollection CollectHere(const Collator& collator, const Options& options, Inputs& inputs) {
     WordCollection collection(collator);
     collection.SetCounting(options.counts);
     WordListBuilder builder(collection);
-    for (const std::string& name : inputs) {
-        InputFile input(name, stdinFd);
+    while (inputs.Next()) {
         while (true) {
             const std::span<char> space = builder.ReadSpace(kReadSize);
-            const std::size_t got = input.Read(space.data(), space.size());
+            const std::size_t got = inputs.Read(space.data(), space.size());
             if (got == 0) {
                 break;
             }
             builder.Commit(got);
-            if (progress != nullptr) {
-                progress->Read(got);
-            }
         }
         builder.EndInput();
     }
@@ -73,25 +151,47 @@ std::uintmax_t TotalSize(const std::vector<std::string>& inputs) {
 // Blocks small enough that a small input still keeps every core busy, large
 // enough that each costs little; the default when the size is not known.
 WordCollection CollectOnCores(const Collator& collator, const Options& options, unsigned jobs,
-                              const std::vector<std::string>& inputs, int stdinFd,
-                              std::uintmax_t total, ProgressLine* progress) {
+                              Inputs& inputs, std::uintmax_t total, ParallelCollector::Mode mode) {
     const std::size_t blockSize = total == 0 ? ParallelCollector::kDefaultBlockSize
                                              : static_cast<std::size_t>(std::clamp<std::uintmax_t>(
                                                    total / (std::uintmax_t{jobs} * 4), 64 * 1024,
                                                    ParallelCollector::kDefaultBlockSize));
-    ParallelCollector collector(collator, jobs, options.counts, blockSize, 0,
-                                ParallelCollector::ModeFor(total));
-    for (const std::string& name : inputs) {
-        InputFile input(name, stdinFd);
-        collector.ReadInput([&](char* buffer, std::size_t size) {
-            const std::size_t got = input.Read(buffer, size);
-            if (progress != nullptr) {
-                progress->Read(got);
-            }
-            return got;
-        });
+    ParallelCollector collector(collator, jobs, options.counts, blockSize, 0, mode);
+    while (inputs.Next()) {
+        collector.ReadInput(
+            [&](char* buffer, std::size_t size) { return inputs.Read(buffer, size); });
     }
     return collector.Collected();
+}
+
+// The words of every input, on one core or on jobs, as the inputs' size and
+// the variety of the first input's words make fastest.
+// ORVEL_COLLECT=shared or own forces that way of collecting on several cores
+// (for the benchmark that compares them); one forces one core.
+WordCollection Collect(const Collator& collator, const Options& options, unsigned jobs,
+                       const std::vector<std::string>& names, int stdinFd, std::uintmax_t total,
+                       ProgressLine* progress) {
+    Inputs inputs(names, stdinFd, progress);
+    const char* const forcedWay = std::getenv("ORVEL_COLLECT");
+    const std::string_view forced = forcedWay != nullptr ? forcedWay : "";
+    if (jobs == 1 || forced == "one" || (forced.empty() && ParallelCollector::OneCoreFor(total))) {
+        return CollectHere(collator, options, inputs);
+    }
+    if (forced == "shared" || forced == "own") {
+        return CollectOnCores(collator, options, jobs, inputs, total,
+                              forced == "own" ? ParallelCollector::Mode::OwnCollections
+                                              : ParallelCollector::Mode::SharedIndex);
+    }
+    // A size not known (a pipe): as much as tells whether it is small.
+    const std::string_view start = inputs.ReadAhead(total > 0 ? ParallelCollector::kSampleSize
+                                                              : ParallelCollector::kOneCoreBelow);
+    if (total == 0 && names.size() == 1 && inputs.FirstEnded()) {
+        return CollectHere(collator, options, inputs);
+    }
+    const ParallelCollector::Variety first =
+        ParallelCollector::VarietyOf(start.substr(0, ParallelCollector::kSampleSize), collator);
+    return CollectOnCores(collator, options, jobs, inputs, total,
+                          ParallelCollector::ModeFor(total, jobs, first));
 }
 
 }  // namespace
@@ -143,9 +243,7 @@ int RunOrThrow(const std::vector<std::string>& arguments, int inputFd, int outpu
         // Finished once the reading is over and its buffers are gone; the
         // sorting keeps to the jobs asked for.
         const FinishedWords collection =
-            (jobs == 1 ? CollectHere(*collator, options, inputs, inputFd, line)
-                       : CollectOnCores(*collator, options, jobs, inputs, inputFd, total, line))
-                .Finish(jobs);
+            Collect(*collator, options, jobs, inputs, inputFd, total, line).Finish(jobs);
         list = options.counts ? collection.CountedListText() : collection.ListText();
         rawWords = collection.RawWords();
         unique = collection.UpperWordList().Count() + std::int64_t{collection.WordList().Count()};

@@ -13,12 +13,17 @@
 // - Mode::OwnCollections (OwnCollectionsCollector): each worker collects
 //   whole pieces into a collection of its own, merged at the end; with few
 //   distinct words the merge costs little, and there are no rounds to wait
-//   for, which serves small texts better.
+//   for, which serves such texts better at every size.
+//
+// Which way, and whether several cores pay at all, is chosen from what was
+// measured (OneCoreFor, ModeFor): the input's size, the number of jobs, and
+// how varied the words of its first bytes are (VarietyOf).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "block_collector.h"
 #include "collator.h"
@@ -36,8 +41,32 @@ class ParallelCollector {
     static constexpr std::size_t kDefaultBlockSize = 512 * 1024;
 
     enum class Mode { SharedIndex, OwnCollections };
-    // The mode for an input of size bytes (0: not known).
-    static Mode ModeFor(std::uintmax_t size);
+
+    // Below this size one core is as fast as several or faster, whatever
+    // the words and the number of jobs (measured: the King James Bible,
+    // 4.3 MiB, and 8 MiB of 1.2 million distinct words).
+    static constexpr std::uintmax_t kOneCoreBelow = 8 * 1024 * 1024;
+    // Whether an input of size bytes (0: not known) is best read on one core.
+    static bool OneCoreFor(std::uintmax_t size) { return size > 0 && size < kOneCoreBelow; }
+
+    // What the words of the first bytes of an input show: how many there
+    // are, and how many distinct, in the whole sample and in its first half
+    // (how fast new words still come).
+    struct Variety {
+        std::uint64_t bytes = 0;
+        std::uint64_t words = 0;
+        std::uint64_t distinct = 0;
+        std::uint64_t halfWords = 0;
+        std::uint64_t halfDistinct = 0;
+    };
+    // How much of an input's start VarietyOf needs.
+    static constexpr std::size_t kSampleSize = 512 * 1024;
+    // The variety of sample's words (its text ends at its first zero byte),
+    // counted on this thread.
+    static Variety VarietyOf(std::string_view sample, const Collator& collator);
+    // The way to collect an input of size bytes (0: not known) on jobs
+    // cores (two or more) whose first bytes show first.
+    static Mode ModeFor(std::uintmax_t size, unsigned jobs, const Variety& first);
 
     // A round holds roundBlocks blocks (0: twice the number of jobs).
     ParallelCollector(const Collator& collator, unsigned jobs, bool counting,

@@ -26,6 +26,12 @@ std::size_t WordGroup::Size() const {
     return n;
 }
 
+void WordGroup::SetCounting(bool counting) {
+    for (WordIndex& part : parts_) {
+        part.SetCounting(counting);
+    }
+}
+
 void WordGroup::MergePart(std::size_t p, std::span<WordGroup* const> others) {
     for (WordGroup* other : others) {
         parts_[p].Merge(std::move(other->parts_[p]));  // which leaves theirs empty
@@ -44,6 +50,7 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads) {
             collators[worker] = collator.Clone();
         }
         const Collator& mine = worker == 0 ? collator : *collators[worker];
+        parts_[p].FoldCounts();
         KeyedPart& part = keyed[p];
         part.Reserve(parts_[p].Size());
         parts_[p].ForEachWord([&](std::string_view spelling, std::size_t entry) {
@@ -77,9 +84,14 @@ WordCollection::WordCollection(const Collator& collator)
       upper_(collator, pool_),
       lower_(collator, pool_) {}
 
+void WordCollection::SetCounting(bool counting) {
+    upper_.SetCounting(counting);
+    lower_.SetCounting(counting);
+}
+
 void WordCollection::CollectPart(std::size_t part, const PartedWords& words, std::uint32_t piece) {
     Group& group = part < kIndexParts ? upper_ : lower_;
-    group.Part(part % kIndexParts).CollectAll(words.Part(part), piece, counting_);
+    group.Part(part % kIndexParts).CollectAll(words.Part(part), piece);
 }
 
 void WordCollection::CollectWord(std::string_view word) {
@@ -93,7 +105,7 @@ void WordCollection::CollectPaddedWord(std::string_view word) {
     if (word.empty()) {
         return;  // not a word; counted as the caller asked, never listed
     }
-    GroupOf(word).Collect(word, FingerprintOf(word), piece_, counting_);
+    GroupOf(word).Collect(word, FingerprintOf(word), piece_);
 }
 
 void WordCollection::CollectPaddedWords(std::span<const std::string_view> words) {
@@ -103,7 +115,7 @@ void WordCollection::CollectPaddedWords(std::span<const std::string_view> words)
         parts[k] = &upper_.Part(k);
         parts[kIndexParts + k] = &lower_.Part(k);
     }
-    WordIndex::CollectLetterWords(parts, words, piece_, counting_);
+    WordIndex::CollectLetterWords(parts, words, piece_);
 }
 
 void WordCollection::Merge(WordCollection&& other) {

@@ -53,9 +53,11 @@ class WordGroup {
     WordGroup(WordGroup&&) noexcept = default;
     WordGroup& operator=(WordGroup&&) noexcept = default;
 
-    void Collect(std::string_view word, WordFingerprint print, std::uint32_t piece, bool counting) {
-        parts_[index_layout::PartOf(print.hash)].Collect(word, print, piece, counting);
+    void Collect(std::string_view word, WordFingerprint print, std::uint32_t piece) {
+        parts_[index_layout::PartOf(print.hash)].Collect(word, print, piece);
     }
+    // Before the first word.
+    void SetCounting(bool counting);
     WordIndex& Part(std::size_t p) { return parts_[p]; }
     std::size_t Parts() const { return parts_.size(); }
     // Merges part p of each of others into part p of this group.
@@ -63,7 +65,7 @@ class WordGroup {
     // How many distinct words the index holds.
     std::size_t Size() const;
     // Files every word of the index into the set, sorted on up to threads
-    // threads; once, when the collection is finished.
+    // threads, and folds the counts; once, when the collection is finished.
     void FillSet(const Collator& collator, unsigned threads);
     const WordSet& Set() const { return set_; }
     // How often the word with this tag of the set was met.
@@ -127,7 +129,7 @@ class WordCollection {
     void SetPiece(std::uint32_t piece) { piece_ = piece; }
     // Count how often each word is met (off at first: it costs a memory access
     // per word). Turn on before the first word.
-    void SetCounting(bool counting) { counting_ = counting; }
+    void SetCounting(bool counting);
 
     // Takes in the words of other, a collection of other pieces of the same
     // text: for a word both hold, the spelling of the earlier piece stays.
@@ -147,6 +149,10 @@ class WordCollection {
     void CollectPart(std::size_t part, const PartedWords& words, std::uint32_t piece);
     void CountWords(const PartedWords& words) { rawWords_ += words.Words(); }
 
+    // How many distinct words the collection holds.
+    std::size_t Distinct() const { return upper_.Size() + lower_.Size(); }
+    std::int64_t RawWords() const { return rawWords_; }
+
     // Sorts the words into their groups' sets on up to threads threads, the
     // two groups side by side when there are threads to spare.
     FinishedWords Finish(unsigned threads) &&;
@@ -164,7 +170,6 @@ class WordCollection {
     Group lower_;
     std::int64_t rawWords_ = 0;
     std::uint32_t piece_ = 0;
-    bool counting_ = false;
     std::string scratch_;  // a word copied out with padding, for CollectWord
 };
 

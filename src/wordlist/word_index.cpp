@@ -42,8 +42,10 @@ void WordIndex::Grow(bool isShort) {
     if (isShort) {
         auto old = std::move(shortSlots_);
         auto oldEntries = std::move(shortEntries_);
+        auto oldCounts = std::move(shortCounts_);
         shortSlots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
         shortEntries_.assign(shortSlots_.size(), 0);
+        shortCounts_.assign(counting_ ? shortSlots_.size() : 1, 0);
         shortMask_ = shortSlots_.size() - 1;
         const std::size_t mask = shortMask_;
         for (std::size_t k = 0; k < old.size(); ++k) {
@@ -54,14 +56,19 @@ void WordIndex::Grow(bool isShort) {
                 }
                 shortSlots_[i] = old[k];
                 shortEntries_[i] = oldEntries[k];
+                if (counting_) {
+                    shortCounts_[i] = oldCounts[k];
+                }
             }
         }
         return;
     }
     auto old = std::move(slots_);
     auto oldTails = std::move(tails_);
+    auto oldCounts = std::move(counts_);
     slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
     tails_.assign(slots_.size(), 0);
+    counts_.assign(counting_ ? slots_.size() : 1, 0);
     mask_ = slots_.size() - 1;
     const std::size_t mask = mask_;
     for (std::size_t k = 0; k < old.size(); ++k) {
@@ -73,17 +80,58 @@ void WordIndex::Grow(bool isShort) {
             }
             slots_[i] = slot;
             tails_[i] = oldTails[k];
+            if (counting_) {
+                counts_[i] = oldCounts[k];
+            }
         }
     }
 }
 
+void WordIndex::FoldCounts() {
+    if (!counting_) {
+        return;
+    }
+    for (std::size_t k = 0; k < shortSlots_.size(); ++k) {
+        if (shortCounts_[k] != 0) {
+            entries_[shortEntries_[k] - 1].count += shortCounts_[k];
+            shortCounts_[k] = 0;
+        }
+    }
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+        if (counts_[k] != 0) {
+            entries_[EntryOfKey(slots_[k].key)].count += counts_[k];
+            counts_[k] = 0;
+        }
+    }
+}
+
+template <bool Counting>
 ORVEL_HOT_INLINE void WordIndex::Prefetch(bool isShort, std::uint64_t hash) const {
     if (isShort) {
-        __builtin_prefetch(shortSlots_.data() + HomeSlot(hash, shortMask_ + 1));
+        const std::size_t home = HomeSlot(hash, shortMask_ + 1);
+        __builtin_prefetch(shortSlots_.data() + home);
+        if constexpr (Counting) {
+            __builtin_prefetch(shortCounts_.data() + home);
+        }
     } else {
-        __builtin_prefetch(slots_.data() + HomeSlot(hash, mask_ + 1));
-        __builtin_prefetch(tails_.data() + HomeSlot(hash, mask_ + 1));
+        const std::size_t home = HomeSlot(hash, mask_ + 1);
+        __builtin_prefetch(slots_.data() + home);
+        __builtin_prefetch(tails_.data() + home);
+        if constexpr (Counting) {
+            __builtin_prefetch(counts_.data() + home);
+        }
     }
+}
+
+ORVEL_HOT_INLINE void WordIndex::CountAt(bool isShort, std::size_t slot) {
+    std::uint32_t& count = isShort ? shortCounts_[slot] : counts_[slot];
+    if (++count == 0) [[unlikely]] {
+        CountWrapped(isShort, slot);
+    }
+}
+
+ORVEL_NOINLINE void WordIndex::CountWrapped(bool isShort, std::size_t slot) {
+    entries_[EntryAt(isShort, slot)].count += std::int64_t{1} << 32;
 }
 
 inline std::uint32_t WordIndex::EntryAt(bool isShort, std::size_t slot) const {
@@ -153,7 +201,7 @@ ORVEL_HOT_INLINE void WordIndex::CollectLetters(std::string_view word, Fingerpri
         const std::uint64_t held = slots[i];
         if (held == print.head) [[likely]] {
             if constexpr (Counting) {
-                ++entries_[shortEntries_[i] - 1].count;
+                CountAt(true, i);
             }
             return;
         }
@@ -176,7 +224,7 @@ ORVEL_NOINLINE void WordIndex::CollectLong(std::string_view word, Fingerprint pr
         if (SameTag(key, tag) && slots[i].head == print.head) {
             if (SameAfterHead(word, i, key)) {
                 if constexpr (Counting) {
-                    ++entries_[EntryOfKey(key)].count;
+                    CountAt(false, i);
                 }
                 return;
             }
@@ -209,14 +257,13 @@ std::size_t WordIndex::Locate(std::string_view word, Fingerprint print, bool& fo
     return Probe(word, print, found);
 }
 
-void WordIndex::Collect(std::string_view word, Fingerprint print, std::uint32_t piece,
-                        bool counting) {
+void WordIndex::Collect(std::string_view word, Fingerprint print, std::uint32_t piece) {
     bool found = false;
     const std::size_t slot = Locate(word, print, found);
     if (!found) {
         Insert(word, print, slot, piece, 1);
-    } else if (counting) {
-        ++entries_[EntryAt(IsShort(word), slot)].count;
+    } else if (counting_) {
+        CountAt(IsShort(word), slot);
     }
     // else the same word, met before: it never reaches the collator
 }
@@ -253,6 +300,9 @@ void WordIndex::Insert(std::string_view word, Fingerprint print, std::size_t slo
 }
 
 void WordIndex::Merge(WordIndex&& other) {
+    // Their counts into their entries first; ours may stay beside our slots,
+    // as what an entry and its slot hold adds up.
+    other.FoldCounts();
     for (const Entry& theirs : other.entries_) {
         const std::string_view spelling = theirs.spelling();
         std::uint64_t head = 0;
@@ -276,9 +326,8 @@ void WordIndex::Merge(WordIndex&& other) {
     other = WordIndex{};
 }
 
-void WordIndex::CollectAll(std::span<const PartedWords::Record> words, std::uint32_t piece,
-                           bool counting) {
-    if (counting) {
+void WordIndex::CollectAll(std::span<const PartedWords::Record> words, std::uint32_t piece) {
+    if (counting_) {
         CollectRecords<true>(words, piece);
     } else {
         CollectRecords<false>(words, piece);
@@ -292,7 +341,7 @@ void WordIndex::CollectRecords(std::span<const PartedWords::Record> words, std::
     const std::size_t n = words.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n && words[i + kAhead].word != 0) {  // not where a long word is
-            Prefetch(!PartedWords::IsLong(words[i + kAhead]), words[i + kAhead].hash);
+            Prefetch<Counting>(!PartedWords::IsLong(words[i + kAhead]), words[i + kAhead].hash);
         }
         const PartedWords::Record& r = words[i];
         if (PartedWords::IsLong(r)) [[unlikely]] {
@@ -312,9 +361,8 @@ void WordIndex::CollectRecords(std::span<const PartedWords::Record> words, std::
 }
 
 void WordIndex::CollectLetterWords(std::span<WordIndex* const> parts,
-                                   std::span<const std::string_view> words, std::uint32_t piece,
-                                   bool counting) {
-    if (counting) {
+                                   std::span<const std::string_view> words, std::uint32_t piece) {
+    if (!parts.empty() && parts.front()->counting_) {
         CollectLetterBatch<true>(parts, words, piece);
     } else {
         CollectLetterBatch<false>(parts, words, piece);
@@ -338,7 +386,7 @@ void WordIndex::CollectLetterBatch(std::span<WordIndex* const> parts,
         p.print = isShort ? FingerprintOfLetters(word) : LongFingerprint(word);
         p.part = indexOf[index_layout::PartOfWord(static_cast<unsigned char>(word.front()),
                                                   p.print.hash)];
-        p.part->Prefetch(isShort, p.print.hash);
+        p.part->template Prefetch<Counting>(isShort, p.print.hash);
     };
     const std::size_t n = words.size();
     for (std::size_t k = 0; k < std::min(n, kAhead); ++k) {

@@ -10,6 +10,12 @@
 // holds) and its first eight lowered bytes; the next eight lie beside it, its
 // entry holds the rest. The lookups that run for nearly every word met, and
 // the batches that fetch their slots ahead, live here and in word_index.cpp.
+//
+// When counting, how often a word was met since its entry last took it in is
+// kept beside its slot, in a table of 32-bit counts with the slots' layout:
+// the lookup fetches it ahead with the slot, and a word met again costs no
+// visit to its entry. Counts move with their slots when a table grows and go
+// into the entries (FoldCounts) before the entries' counts are read.
 #pragma once
 
 #include <cstdint>
@@ -31,30 +37,38 @@ class WordIndex {
 
     // An index starts with one free slot in each table, so that a lookup
     // needs no test for an index without slots.
-    WordIndex() : shortSlots_(1), shortEntries_(1), slots_(1), tails_(1) {}
+    WordIndex()
+        : shortSlots_(1), shortEntries_(1), shortCounts_(1), slots_(1), tails_(1), counts_(1) {}
     explicit WordIndex(const std::shared_ptr<BlockPool>& pool)
         : shortSlots_(1, 0, PoolAllocator<std::uint64_t>(pool)),
           shortEntries_(1, 0, PoolAllocator<std::uint32_t>(pool)),
+          shortCounts_(1, 0, PoolAllocator<std::uint32_t>(pool)),
           slots_(1, Slot{}, PoolAllocator<Slot>(pool)),
           tails_(1, 0, PoolAllocator<std::uint64_t>(pool)),
+          counts_(1, 0, PoolAllocator<std::uint32_t>(pool)),
           entries_(PoolAllocator<Entry>(pool)),
           storage_(pool) {}
 
+    // Count how often each word is met (off at first). Set before the first word.
+    void SetCounting(bool counting) { counting_ = counting; }
+
     // Any word, with 8 readable bytes after its end.
-    void Collect(std::string_view word, Fingerprint print, std::uint32_t piece, bool counting);
+    void Collect(std::string_view word, Fingerprint print, std::uint32_t piece);
     // The words of one part of parted words.
-    void CollectAll(std::span<const PartedWords::Record> words, std::uint32_t piece, bool counting);
+    void CollectAll(std::span<const PartedWords::Record> words, std::uint32_t piece);
     // Each of words (ASCII letters only, none empty, 8 readable bytes after
     // each) into its part of parts, which are all index_layout::Parts parts
-    // in their order; the memory each word needs is fetched ahead, so cache
-    // misses overlap.
+    // in their order, all counting or none; the memory each word needs is
+    // fetched ahead, so cache misses overlap.
     static void CollectLetterWords(std::span<WordIndex* const> parts,
-                                   std::span<const std::string_view> words, std::uint32_t piece,
-                                   bool counting);
+                                   std::span<const std::string_view> words, std::uint32_t piece);
     // Takes in the words of other and leaves it empty: for a word both hold,
     // the spelling of the earlier piece stays.
     void Merge(WordIndex&& other);
 
+    // Adds the counts kept beside the slots to the entries: before CountOf.
+    void FoldCounts();
+    // How often the word was met, once the counts are folded.
     std::int64_t CountOf(std::uint32_t entry) const { return entries_[entry].count; }
     std::size_t Size() const { return entries_.size(); }
     // Calls visit(spelling, entry) for each word, in the order first met.
@@ -88,7 +102,12 @@ class WordIndex {
                                    std::span<const std::string_view> words, std::uint32_t piece);
     // Fetches ahead what looking up a word with this hash reads, in the
     // table of short words or that of the others.
+    template <bool Counting>
     void Prefetch(bool isShort, std::uint64_t hash) const;
+    // One more meeting of the word in slot of its table.
+    void CountAt(bool isShort, std::size_t slot);
+    // A count beside a slot went past 2^32 - 1: the entry takes 2^32.
+    void CountWrapped(bool isShort, std::size_t slot);
     // The slot of the word in its table, or the free slot where it belongs.
     std::size_t Probe(std::string_view word, Fingerprint print, bool& found) const;
     // Whether the longer word in slot, whose tag and first eight letters
@@ -113,15 +132,20 @@ class WordIndex {
 
     std::vector<std::uint64_t, PoolAllocator<std::uint64_t>> shortSlots_;
     std::vector<std::uint32_t, PoolAllocator<std::uint32_t>> shortEntries_;  // entry plus one
+    // Beside each short slot, how often its word was met that its entry
+    // does not hold yet: as many as slots when counting, else one.
+    std::vector<std::uint32_t, PoolAllocator<std::uint32_t>> shortCounts_;
     std::size_t shortMask_ = 0;  // the number of short slots less one
     std::size_t shortWords_ = 0;
     std::vector<Slot, PoolAllocator<Slot>> slots_;
     // Beside each slot, lowered letters 9 to 16 of its word (zero-padded): a
     // word of up to sixteen letters is found without its entry.
     std::vector<std::uint64_t, PoolAllocator<std::uint64_t>> tails_;
+    std::vector<std::uint32_t, PoolAllocator<std::uint32_t>> counts_;  // as shortCounts_
     std::size_t mask_ = 0;                              // the number of slots less one
     std::vector<Entry, PoolAllocator<Entry>> entries_;  // every word, in the order first met
     ByteArena storage_;                                 // lowered forms and spellings
+    bool counting_ = false;
 };
 
 }  // namespace orvel

@@ -47,14 +47,18 @@ class Cli : public testing::FolderTest {
   protected:
     // Runs the tool with the arguments, standard input from stdinFile, in the
     // given collation locale.
+    // collect, when not empty, forces a way of collecting (ORVEL_COLLECT).
     Outcome Run(const std::vector<std::string>& args, const std::string& stdinFile = kNoInput,
-                const std::string& locale = "C") {
+                const std::string& locale = "C", const std::string& collect = "") {
         const std::string outFile = Path(".stdout");
         const std::string errFile = Path(".stderr");
         // Only the collation locale and PATH in its environment. A program
         // started on Windows has this user's locale whatever its environment,
         // so there it gets none (see FollowsTheCollationLocale).
-        const std::vector<std::string> environment = {"LC_ALL=" + locale, "PATH=/usr/bin:/bin"};
+        std::vector<std::string> environment = {"LC_ALL=" + locale, "PATH=/usr/bin:/bin"};
+        if (!collect.empty()) {
+            environment.push_back("ORVEL_COLLECT=" + collect);
+        }
         Outcome outcome;
         outcome.status =
             testing::RunProgram(ORVELWORDS_CLI, args, {stdinFile, outFile, errFile}, &environment);
@@ -178,17 +182,48 @@ TEST_F(Cli, EveryNumberOfJobsGivesTheSameList) {
     const Outcome one =
         Run({"--jobs", "1", "--counts", "--summary", Path("big.txt"), Path("small.txt")});
     ASSERT_EQ(one.status, 0);
-    for (const char* jobs : {"2", "7", "16"}) {
-        const Outcome many =
-            Run({"-j", jobs, "--counts", "--summary", Path("big.txt"), Path("small.txt")});
-        EXPECT_EQ(many.status, 0);
-        EXPECT_EQ(many.out, one.out) << jobs << " jobs";
-        EXPECT_EQ(many.err, one.err) << jobs << " jobs";
+    // The way the tool chooses, and each way forced.
+    for (const char* way : {"", "one", "shared", "own"}) {
+        for (const char* jobs : {"2", "7", "16"}) {
+            const Outcome many =
+                Run({"-j", jobs, "--counts", "--summary", Path("big.txt"), Path("small.txt")},
+                    kNoInput, "C", way);
+            EXPECT_EQ(many.status, 0);
+            EXPECT_EQ(many.out, one.out) << jobs << " jobs, way \"" << way << '"';
+            EXPECT_EQ(many.err, one.err) << jobs << " jobs, way \"" << way << '"';
+        }
     }
-    // From standard input too.
+    // From standard input too: read ahead, then on; alone, and followed by
+    // another input.
     const Outcome piped =
         Run({"--jobs=3", "--counts", "--summary", "-", Path("small.txt")}, Path("big.txt"));
     EXPECT_EQ(piped.out, one.out);
+    EXPECT_EQ(piped.err, one.err);
+    const Outcome bigPiped = Run({"--jobs=3", "--counts", "--summary"}, Path("big.txt"));
+    EXPECT_EQ(bigPiped.out, Run({"-j", "1", "--counts", Path("big.txt")}).out);
+}
+
+// A small input is collected on one core whatever the jobs; from standard
+// input the tool reads ahead to know that it is small, then reads on from
+// what it read, and the next input after it.
+TEST_F(Cli, SmallInputsFromPipesAndFilesGiveTheSameList) {
+    testing::RandomText random(7);
+    const std::string text = random.File(3000);
+    Write(Path("in.txt"), text);
+    Write(Path("small.txt"), kExample);
+    const Outcome one =
+        Run({"-j", "1", "--counts", "--summary", Path("in.txt"), Path("small.txt")});
+    ASSERT_EQ(one.status, 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-j", "4", "--counts", "--summary", "-", Path("small.txt")},
+          std::vector<std::string>{"-j", "4", "--counts", "--summary", Path("in.txt"),
+                                   Path("small.txt")},
+          std::vector<std::string>{"-j", "4", "--counts", "--summary", Path("in.txt"), "-"}}) {
+        const Outcome r = Run(args, args.back() == "-" ? Path("small.txt") : Path("in.txt"));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, one.out) << args[4] << " " << args[5];
+        EXPECT_EQ(r.err, one.err) << args[4] << " " << args[5];
+    }
 }
 
 struct FailureCase {
@@ -464,7 +499,9 @@ TEST_F(Cli, AThreadThatCannotBeStartedIsReported) {
     testing::RandomText random(3);
     Write(Path("in.txt"), random.File(200));
     const std::string outFile = Path(".stdout"), errFile = Path(".stderr");
-    const std::vector<std::string> environment = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
+    // Forced onto several cores: an input this small would go on one.
+    const std::vector<std::string> environment = {"LC_ALL=C", "PATH=/usr/bin:/bin",
+                                                  "ORVEL_COLLECT=shared"};
     const int status = testing::RunProgram(
         "/bin/sh",
         {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", ORVELWORDS_CLI, "--jobs", "1024"},

@@ -112,6 +112,70 @@ TEST(ParallelCollector, ACrLfPairSplitAcrossBlocks) {
     EXPECT_EQ(Parallel({text}, *collator, 3, 16, rng), OneBuilder({text}, *collator));
 }
 
+// The way of collecting chosen for texts measured on 15 cores. The samples
+// are the first 512 KiB of the King James Bible (few distinct words) and of
+// the generated text of 1.2 million distinct words (many).
+struct WayCase {
+    const char* text;
+    std::uintmax_t size;  // 0: a pipe
+    unsigned jobs;
+    ParallelCollector::Mode mode;
+};
+
+TEST(ParallelCollector, ChoosesTheWayMeasuredFastestWithinTheMemory) {
+    using Mode = ParallelCollector::Mode;
+    constexpr std::uintmax_t kMiB = 1024 * 1024;
+    const ParallelCollector::Variety few{512 * 1024, 99467, 4032, 50076, 2948};
+    const ParallelCollector::Variety many{512 * 1024, 86736, 36222, 43397, 20304};
+    const WayCase cases[] = {
+        // Few distinct words: own collections at every size and job count.
+        {"few", 9 * kMiB, 2, Mode::OwnCollections},
+        {"few", 53 * kMiB, 15, Mode::OwnCollections},
+        {"few", 1024 * kMiB, 15, Mode::OwnCollections},
+        {"few", 0, 15, Mode::OwnCollections},
+        // Many: the shared index, but on two jobs for large texts.
+        {"many", 32 * kMiB, 2, Mode::SharedIndex},
+        {"many", 32 * kMiB, 4, Mode::SharedIndex},
+        {"many", 256 * kMiB, 2, Mode::OwnCollections},
+        {"many", 1024 * kMiB, 2, Mode::OwnCollections},
+        {"many", 1024 * kMiB, 4, Mode::SharedIndex},
+        {"many", 1024 * kMiB, 15, Mode::SharedIndex},
+        {"many", 0, 2, Mode::SharedIndex},
+        // A sample of too few words tells nothing: the way whose memory
+        // does not grow with the jobs.
+        {"tiny", 1024 * kMiB, 4, Mode::SharedIndex},
+    };
+    for (const WayCase& c : cases) {
+        const std::string_view text = c.text;
+        const ParallelCollector::Variety first =
+            text == "few"    ? few
+            : text == "many" ? many
+                             : ParallelCollector::Variety{300, 40, 3, 20, 2};
+        EXPECT_EQ(ParallelCollector::ModeFor(c.size, c.jobs, first), c.mode)
+            << c.text << ", " << c.size / kMiB << " MiB, " << c.jobs << " jobs";
+    }
+    // Few distinct words in the sample, but new ones still coming: on many
+    // jobs own collections would hold most words many times over.
+    const ParallelCollector::Variety varied{512 * 1024, 90000, 9000, 45000, 5938};
+    EXPECT_EQ(ParallelCollector::ModeFor(4096 * kMiB, 15, varied), Mode::SharedIndex);
+    EXPECT_EQ(ParallelCollector::ModeFor(4096 * kMiB, 4, varied), Mode::OwnCollections);
+    EXPECT_TRUE(ParallelCollector::OneCoreFor(4 * kMiB));
+    EXPECT_FALSE(ParallelCollector::OneCoreFor(8 * kMiB));
+    EXPECT_FALSE(ParallelCollector::OneCoreFor(0));  // a pipe: not known to be small
+}
+
+TEST(ParallelCollector, VarietyCountsTheWordsUpToTheFirstZeroByte) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    const std::string sample =
+        std::string("the The lamp oil\nthe ") + "Lamp lamp\n" + '\0' + "more words";
+    const ParallelCollector::Variety v = ParallelCollector::VarietyOf(sample, *collator);
+    EXPECT_EQ(v.bytes, sample.size());
+    EXPECT_EQ(v.halfWords, 5u);  // the first 21 bytes: "the The lamp oil\nthe "
+    EXPECT_EQ(v.halfDistinct, 4u);
+    EXPECT_EQ(v.words, 7u);
+    EXPECT_EQ(v.distinct, 5u);  // the, The, lamp, oil, Lamp
+}
+
 TEST(ParallelCollector, AFailingReadStopsTheWorkers) {
     const std::unique_ptr<Collator> collator = MakeCollator("C");
     for (const auto mode :

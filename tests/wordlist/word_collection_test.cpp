@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <concepts>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 #include "byte_arena.h"
 #include "collator.h"
 #include "index_layout.h"
+#include "parallel_collector.h"
 #include "parallel_tasks.h"
 #include "random_text.h"
 #include "reference_word_list.h"
@@ -330,6 +332,108 @@ TEST(Counts, WordsEndingInZeroBytesStayApart) {
         << ::testing::PrintToString(counted);
     EXPECT_NE(counted.find(zero + "\t1\r\n"), std::string::npos)
         << ::testing::PrintToString(counted);
+}
+
+// Counts against a plain tally, over enough distinct words that every part's
+// tables grow several times while words are counted, along each path words
+// take into a collection: one at a time, in the scanner's batches, in pieces
+// merged, and on several cores both ways.
+TEST(Counts, MatchAPlainTallyAlongEveryPath) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    std::mt19937 rng(5);
+    Strings stems(40000);
+    for (std::string& stem : stems) {
+        // Mostly short words, some of up to 24 letters (both tables).
+        const int length = std::uniform_int_distribution<int>(1, 4)(rng) == 1
+                               ? std::uniform_int_distribution<int>(9, 24)(rng)
+                               : std::uniform_int_distribution<int>(1, 8)(rng);
+        for (int k = 0; k < length; ++k) {
+            stem += static_cast<char>('a' + std::uniform_int_distribution<int>(0, 25)(rng));
+        }
+    }
+    // A skewed choice: a few words met very often, most rarely.
+    std::geometric_distribution<std::size_t> rank(0.0002);
+    std::map<std::string, std::int64_t> tally;  // group byte, then the lowered word
+    std::map<std::string, std::string> first;
+    Strings words;
+    std::string text;
+    for (int i = 0; i < 200000; ++i) {
+        std::string word = stems[rank(rng) % stems.size()];
+        for (char& c : word) {
+            if (std::uniform_int_distribution<int>(0, 5)(rng) == 0) {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+        }
+        std::string key = word[0] < 'a' ? "U" : "l";
+        for (const char c : word) {
+            key += static_cast<char>(c | 0x20);
+        }
+        ++tally[key];
+        first.emplace(key, word);
+        words.push_back(word);
+        text += word + (i % 9 == 8 ? "\n" : " ");
+    }
+    std::string expected;
+    for (const char group : {'U', 'l'}) {
+        for (const auto& [key, count] : tally) {
+            if (key[0] == group) {
+                expected += first[key] + "\t" + std::to_string(count) + "\r\n";
+            }
+        }
+    }
+    // The first line where a counted list differs from the expected one.
+    const auto firstDifference = [&expected](const std::string& counted) -> std::string {
+        const auto [theirs, ours] =
+            std::mismatch(counted.begin(), counted.end(), expected.begin(), expected.end());
+        if (theirs == counted.end() && ours == expected.end()) {
+            return "";
+        }
+        const std::size_t at = expected.rfind('\n', ours - expected.begin()) + 1;
+        return "got " + counted.substr(at, counted.find('\r', at) - at) + ", expected " +
+               expected.substr(at, expected.find('\r', at) - at);
+    };
+    const auto counted = [&](WordCollection& collection) {
+        return firstDifference(Finished(collection).CountedListText());
+    };
+
+    WordCollection oneByOne(*collator);
+    oneByOne.SetCounting(true);
+    for (const std::string& w : words) {
+        oneByOne.CollectWord(w);
+    }
+    EXPECT_EQ(counted(oneByOne), "") << "one word at a time";
+
+    WordCollection scanned(*collator);
+    scanned.SetCounting(true);
+    WordListBuilder(scanned).Feed(text);
+    EXPECT_EQ(counted(scanned), "") << "scanned";
+
+    std::vector<WordCollection> pieces;
+    const std::size_t cuts[] = {0, text.find('\n', text.size() / 3) + 1,
+                                text.find('\n', text.size() * 2 / 3) + 1, text.size()};
+    for (std::size_t p = 0; p + 1 < std::size(cuts); ++p) {
+        pieces.emplace_back(*collator);
+        pieces.back().SetCounting(true);
+        pieces.back().SetPiece(static_cast<std::uint32_t>(p));
+        WordListBuilder(pieces.back()).Feed(text.substr(cuts[p], cuts[p + 1] - cuts[p]));
+    }
+    pieces[2].Merge(std::move(pieces[0]));
+    pieces[2].Merge(std::move(pieces[1]));
+    EXPECT_EQ(counted(pieces[2]), "") << "pieces merged";
+
+    for (const auto mode :
+         {ParallelCollector::Mode::SharedIndex, ParallelCollector::Mode::OwnCollections}) {
+        ParallelCollector collector(*collator, 3, true, 4096, 0, mode);
+        std::size_t at = 0;
+        collector.ReadInput([&](char* buffer, std::size_t size) {
+            const std::size_t n = std::min(size, text.size() - at);
+            std::copy_n(text.data() + at, n, buffer);
+            at += n;
+            return n;
+        });
+        EXPECT_EQ(firstDifference(collector.Collected().Finish(3).CountedListText()), "")
+            << "on three cores, mode " << static_cast<int>(mode);
+    }
 }
 
 // Pieces collected apart and merged in any order give the collection of the
