@@ -20,8 +20,10 @@ shot() {
 [ -x "$folder/lhelp" ] || fail "no viewer beside the program"
 
 start_x
-# The channel's endpoints live in the temporary folder: one of the test's own.
-export TMPDIR=$work
+# The channel's endpoints live in the session's runtime folder: one of the
+# test's own, closed to others as a session's is.
+export XDG_RUNTIME_DIR=$work/run
+mkdir -m 0700 "$XDG_RUNTIME_DIR" || fail "no runtime folder"
 
 visible_windows() {  # the titles of the visible windows
     for id in $(timeout 5 xdotool search --onlyvisible --name '' 2>/dev/null); do
@@ -32,7 +34,7 @@ no_error_box() {
     ! visible_windows | grep -q -e 'Help Viewer Error' -e 'help database' \
         -e 'No viewer was found' -e '^orvelwords$'
 }
-endpoint_gone() { ! ls "$TMPDIR"/*_lhlpctl_* 2>/dev/null | grep -qv 'client$'; }
+endpoint_gone() { ! ls "$XDG_RUNTIME_DIR"/*_lhlpctl_* 2>/dev/null | grep -qv 'client$'; }
 
 cd "$folder" || fail "no program folder"
 start_program "$program"
