@@ -1,7 +1,8 @@
 #!/bin/bash
 # F1 in the real program on an X server of its own, with the build's help
-# file and viewer, as a new user meets them: the program runs in the folder
-# that holds DadUR/, as scripts/run starts it. F1 on Open shows the Open page
+# file and viewer, as a new user meets them: the program runs in an empty
+# folder (as from the menu, in the home folder) and finds the help file
+# beside itself. F1 on Open shows the Open page
 # in lhelp and no error box; F1 on Save shows the Save page in the same
 # viewer; closing the viewer ends it and removes its endpoint, and the next
 # F1 starts a new one. Every wait is bounded. With ORVEL_E2E_SHOTS set to a
@@ -36,7 +37,7 @@ no_error_box() {
 }
 endpoint_gone() { ! ls "$XDG_RUNTIME_DIR"/*_lhlpctl_* 2>/dev/null | grep -qv 'client$'; }
 
-cd "$folder" || fail "no program folder"
+mkdir "$work/empty" && cd "$work/empty" || fail "no empty working folder"
 start_program "$program"
 
 # f1_on X Y: gives the button at client X, Y the focus without clicking it

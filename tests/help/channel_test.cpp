@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "f1_help.h"
+#include "help_file_search.h"
 #include "help_protocol.h"
 #include "help_test_support.h"
 #include "local_socket_channel.h"
@@ -73,6 +74,8 @@ class ChannelTest : public QObject {
     void unusableFolderSaysSoAtOnce_data();
     void unusableFolderSaysSoAtOnce();
     void messageWhoseSenderClosedWhileEventsRanIsKept();
+    void helpFileFromAnyWorkingFolder_data();
+    void helpFileFromAnyWorkingFolder();
     void channelNameOfAProgramInAnyFolder_data();
     void channelNameOfAProgramInAnyFolder();
     void receiverTakesOneBytePastItsMostAtMost_data();
@@ -340,6 +343,18 @@ pid_t AnswerAsAnotherUser(const QByteArray& path) {
     ::_exit(0);
 }
 
+// Whether other accounts may pass through every folder above path.
+bool OthersCanReach(const QString& path) {
+    for (QDir dir = QFileInfo(path).dir(); !dir.isRoot(); dir.cdUp()) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(dir.absolutePath()).constData(), &info) != 0 ||
+            (info.st_mode & S_IXOTH) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int ExitStatus(pid_t child) {
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -372,6 +387,10 @@ void ChannelTest::endpointsHearOnlyThisUser() {
         checked = true;
     });
     pid_t closedOut = -1, openedUp = -1;
+    // The sandbox's own folder is opened up below; the folders above it must
+    // let others through already.
+    const QString sandboxFolder = QFileInfo(sandbox.RuntimeFolder()).absolutePath();
+    const bool openable = OthersCanReach(sandboxFolder);
     if (::geteuid() == 0) {
         // Another account cannot reach the reply endpoint through the folder;
         // and with folder and endpoint opened up it gets through, answers 3,
@@ -382,9 +401,11 @@ void ChannelTest::endpointsHearOnlyThisUser() {
         QTimer::singleShot(300, w.window.get(), [&] {
             // The path first: a runtime folder opened up is no longer one the
             // channel would choose.
+            if (!openable) {
+                return;
+            }
             const QByteArray reply = QFile::encodeName(ReplyEndpoint());
-            for (const QString& folder :
-                 {QFileInfo(sandbox.RuntimeFolder()).absolutePath(), sandbox.RuntimeFolder()}) {
+            for (const QString& folder : {sandboxFolder, sandbox.RuntimeFolder()}) {
                 ::chmod(QFile::encodeName(folder).constData(), 0711);
             }
             ::chmod(reply.constData(), 0777);
@@ -397,9 +418,16 @@ void ChannelTest::endpointsHearOnlyThisUser() {
     QCOMPARE(shown.size(), size_t{1});
     QCOMPARE(Text(shown[0]), kNoResponse);
     if (::geteuid() == 0) {
-        QVERIFY(closedOut > 0 && openedUp > 0);
+        QVERIFY(closedOut > 0);
         QCOMPARE(ExitStatus(closedOut), 4);  // stopped at the folder
-        QCOMPARE(ExitStatus(openedUp), 0);   // it did get through to the endpoint
+        if (openable) {
+            QVERIFY(openedUp > 0);
+            QCOMPARE(ExitStatus(openedUp), 0);  // it did get through to the endpoint
+        } else {
+            qInfo(
+                "the temporary folder is closed to others: the reply through an opened "
+                "endpoint is not tried");
+        }
     } else {
         qInfo("not root: the foreign-user reply is not tried");
     }
@@ -497,6 +525,48 @@ void ChannelTest::messageWhoseSenderClosedWhileEventsRanIsKept() {
     const auto bytes = receiver.Take(1000, 64);
     QVERIFY(bytes);
     QCOMPARE(*bytes, QByteArray("one message"));
+}
+
+void ChannelTest::helpFileFromAnyWorkingFolder_data() {
+    QTest::addColumn<bool>("inWork");
+    QTest::addColumn<bool>("besideProgram");
+    QTest::addColumn<bool>("inData");
+    QTest::addColumn<QString>("sent");  // the folder whose file is sent; empty: none is
+    QTest::newRow("working folder first") << true << true << true << "work";
+    QTest::newRow("beside the program") << false << true << true << "prefix/bin";
+    QTest::newRow("installed data folder") << false << false << true << "prefix/share/orvelwords";
+    QTest::newRow("nowhere") << false << false << false << "";
+}
+
+// Started in a folder without DadUR/ (from a menu, a terminal in the home
+// folder), F1 finds the help file beside the program or in the data folder
+// of the prefix the program is installed in.
+void ChannelTest::helpFileFromAnyWorkingFolder() {
+    QFETCH(bool, inWork);
+    QFETCH(bool, besideProgram);
+    QFETCH(bool, inData);
+    QFETCH(QString, sent);
+    Sandbox sandbox(inWork);
+    const QString program = sandbox.MakeFolder(QStringLiteral("prefix/bin"), besideProgram);
+    sandbox.MakeFolder(QStringLiteral("prefix/share/orvelwords"), inData);
+    TestWindow w;
+    w.TestWaits();
+    w.database->SetFallbackFolders(HelpFileFolders(QFile::encodeName(program).toStdString()));
+    const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
+    if (sent.isEmpty()) {
+        QCOMPARE(shown.size(), size_t{1});
+        QCOMPARE(Text(shown[0]),
+                 QStringLiteral("chm help file \"./DadUR/trial.ldp.chm\" not found"));
+        QCOMPARE(sandbox.ViewerStarts(), 0);
+        return;
+    }
+    QVERIFY2(shown.empty(), shown.empty() ? "" : qPrintable(Text(shown[0])));
+    const QString folder =
+        sent == QLatin1String("work") ? sandbox.WorkFolder() : sandbox.MakeFolder(sent);
+    const auto requests = sandbox.Requests();
+    QCOMPARE(requests.size(), size_t{1});
+    QCOMPARE(requests[0], ExpectedRecord(QFile::encodeName(folder + "/DadUR/trial.ldp.chm"),
+                                         "/main/tform_main.btn_open.html"));
 }
 
 void ChannelTest::channelNameOfAProgramInAnyFolder_data() {

@@ -156,6 +156,17 @@ QString Sandbox::EmptyFolder() const {
     return root_.filePath(QStringLiteral("empty-bin"));
 }
 
+QString Sandbox::MakeFolder(const QString& name, bool withHelpFile) const {
+    const QString folder = root_.filePath(name);
+    QDir().mkpath(folder + QStringLiteral("/DadUR"));
+    if (withHelpFile) {
+        QFile file(folder + QStringLiteral("/DadUR/trial.ldp.chm"));
+        file.open(QIODevice::WriteOnly);
+        file.write("not really a chm file");
+    }
+    return folder;
+}
+
 QString Sandbox::RuntimeFolder() const {
     return root_.filePath(QStringLiteral("run"));
 }

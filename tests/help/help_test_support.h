@@ -79,6 +79,9 @@ class Sandbox {
     // PATH as given, with EMPTY standing for the empty folder.
     void SetPath(const QByteArray& path);
     QString EmptyFolder() const;
+    // A folder of the sandbox's (relative is to its root), made with its
+    // parents; with withHelpFile, DadUR/trial.ldp.chm in it. Its path.
+    QString MakeFolder(const QString& name, bool withHelpFile = false) const;
     // Where the channel's endpoints are made; the names in it now.
     QString RuntimeFolder() const;
     QStringList RuntimeFolderEntries() const;
