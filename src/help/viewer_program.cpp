@@ -50,7 +50,7 @@ ViewerLookup FindViewerProgram(std::string_view lhelpPath, const ViewerSearch& s
         name += ".exe";
     }
     if (name.has_parent_path()) {
-        return {Utf8Path(name), IsProgramFile(name)};
+        return {Utf8Path(fs::path(name).make_preferred()), IsProgramFile(name)};
     }
     std::vector<fs::path> folders;
     if (!search.programFolder.empty() && search.programFolder.is_absolute()) {

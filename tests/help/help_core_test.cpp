@@ -25,6 +25,7 @@
 #include "help_protocol.h"
 #include "lhelp_client.h"
 #include "page_reference.h"
+#include "utf8_path.h"
 #include "viewer_program.h"
 #include "viewer_says.h"
 
@@ -621,6 +622,38 @@ TEST_F(ClientTest, MissingFileAndMissingViewer) {
               std::string("The chm viewer program lhelp was not found at \"") +
                   (kWindows ? "other.exe" : "other") + "\"");
     EXPECT_TRUE(started.empty());
+}
+
+// A working folder and a viewer folder with letters outside ASCII, as under
+// C:\Users\José or D:\中文: the file is found, sent as UTF-8, and the viewer
+// found and started by its UTF-8 path.
+TEST_F(ClientTest, FoldersWithAccentedAndCjkLetters) {
+    const fs::path work = root_ / PathFromUtf8("Orvel w\xc3\xb6rds \xc3\xb1 \xe4\xb8\xad");
+    const fs::path viewer = Program(PathFromUtf8("bin \xc3\xa9 \xe4\xb8\xad"), kViewerFile);
+    fs::create_directories(work / "DadUR");
+    std::ofstream(work / "DadUR" / "trial.ldp.chm") << "chm";
+    fs::current_path(work);
+    ClientEnvironment env;
+    env.programFileName = "orvelwords";
+    env.processId = 4321;
+    env.viewerSearch = [&] { return ViewerSearch{{}, Utf8Path(viewer.parent_path()), kWindows}; };
+    env.startProgram = [this](const std::string& program, const std::vector<std::string>&,
+                              const fs::path& folder) {
+        started.push_back(program + " in " + Utf8Path(folder));
+        return 0;
+    };
+    env.makeChannel = [this] { return std::make_unique<ScriptedChannel>(script); };
+    script.checksUntilEndpoint = 1;
+    LHelpClient client(std::move(env));
+    client.Timings().startPause = std::chrono::milliseconds(1);
+    const auto outcome = client.ShowPage("chmfile://./DadUR/trial.ldp.chm?path=/p", "lhelp");
+    EXPECT_FALSE(outcome) << ViewerSays(outcome);
+    ASSERT_EQ(script.sent.size(), 1u);
+    const auto parsed = ParseRequestRecord(script.sent[0]);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->fileName, Utf8Path(work / "DadUR" / "trial.ldp.chm"));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], Utf8Path(viewer) + " in " + Utf8Path(work));
 }
 
 TEST_F(ClientTest, AChannelThatCannotBeSetUpSaysWhyAndStartsNothing) {
