@@ -316,6 +316,24 @@ void ChannelTest::tooLongFileNameIsRefused() {
 
 namespace {
 
+sockaddr_un SocketAddress(const QByteArray& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(),
+                std::min<size_t>(path.size(), sizeof address.sun_path - 1));
+    return address;
+}
+
+// A socket connected to the endpoint at path, or -1.
+int ConnectedSocket(const QByteArray& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = SocketAddress(path);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return -1;
+    }
+    return fd;
+}
+
 // A process of another account (nobody) that tries to reach the reply
 // endpoint at path and answer 3 there; the outcome is its exit status: 0 it
 // wrote the reply, 4 it could not connect.
@@ -327,12 +345,8 @@ pid_t AnswerAsAnotherUser(const QByteArray& path) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
         ::_exit(3);
     }
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(),
-                std::min<size_t>(path.size(), sizeof address.sun_path - 1));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const int fd = ConnectedSocket(path);
+    if (fd < 0) {
         ::_exit(4);
     }
     // The program may drop the connection before the write: that is the
@@ -441,11 +455,9 @@ void ChannelTest::endpointsGoWithTheirProgramsAndStaleOnesAreReplaced() {
     const std::string name = ThisProcessChannel();
     for (const std::string& left : {name, ReplyEndpointName(name)}) {
         const QByteArray path = QFile::encodeName(LocalEndpointPath(left));
-        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), path.size());
-        QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = SocketAddress(path);
+        QVERIFY(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
         ::close(fd);
         QVERIFY(LocalEndpointExists(QFile::decodeName(path)));
     }
@@ -631,11 +643,8 @@ void ChannelTest::receiverTakesOneBytePastItsMostAtMost() {
     if (sender == 0) {
         // Cut off part way is what the big one expects.
         ::signal(SIGPIPE, SIG_IGN);
-        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, at.constData(), at.size());
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int fd = ConnectedSocket(at);
+        if (fd < 0) {
             ::_exit(4);
         }
         for (size_t done = 0; done < message.size();) {
