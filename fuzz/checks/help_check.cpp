@@ -115,7 +115,9 @@ void CheckReply(std::span<const std::uint8_t> bytes) {
     const std::optional<std::uint32_t> code = ParseReply(bytes);
     Expect(code.has_value() == (bytes.size() >= kReplySize),
            "a reply is read when it holds a code");
-    if (code) {
+    if (code && bytes.size() > kReplySize) {
+        ExpectEqual("code of a reply with more than a code", "0", std::to_string(*code));
+    } else if (code) {
         const std::uint32_t le =
             bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
         ExpectEqual("reply code", std::to_string(le), std::to_string(*code));
@@ -134,7 +136,10 @@ class FakeChannel final : public HelpChannel {
           pagePath_(std::move(pagePath)) {}
 
     bool RequestEndpointExists(const std::string&) override { return viewerThere_; }
-    void SetUp(const std::string&) override { setUp_ = true; }
+    std::optional<std::string> SetUp(const std::string&) override {
+        setUp_ = true;
+        return std::nullopt;
+    }
     bool OpenRequestSide() override {
         open_ = setUp_ && viewerThere_;
         return open_;
@@ -156,7 +161,9 @@ class FakeChannel final : public HelpChannel {
         }
         const std::string_view r = replies_.front();
         replies_.pop_front();
-        if (!firstCode_ && r.size() >= kReplySize) {
+        if (!firstCode_ && r.size() > kReplySize) {
+            firstCode_ = static_cast<std::uint32_t>(ReplyCode::Error);
+        } else if (!firstCode_ && r.size() == kReplySize) {
             firstCode_ = static_cast<std::uint8_t>(r[0]) | static_cast<std::uint8_t>(r[1]) << 8 |
                          static_cast<std::uint8_t>(r[2]) << 16 |
                          static_cast<std::uint32_t>(static_cast<std::uint8_t>(r[3])) << 24;
@@ -165,7 +172,8 @@ class FakeChannel final : public HelpChannel {
     }
     void DiscardPending() override {}
     int Sent() const { return sent_; }
-    // The code of the first reply handed over that holds one.
+    // The code of the first reply handed over that holds one; one with more
+    // than a code is a wrong reply.
     std::optional<std::uint32_t> FirstCode() const { return firstCode_; }
 
   private:

@@ -1,14 +1,17 @@
 #include "chm_help_database.h"
 
-#include <QFileInfo>
+#include <QDir>
 
+#include "help_file_search.h"
 #include "help_protocol.h"
 #include "page_reference.h"
+#include "utf8_path.h"
+#include "viewer_program.h"
 
 namespace orvel::help {
 
 CHMHelpDatabase::CHMHelpDatabase(HelpSystem* system, QObject* parent)
-    : QObject(parent), system_(system) {
+    : QObject(parent), system_(system), fallbackFolders_(HelpFileFolders(RunningProgramFolder())) {
     if (system_) {
         system_->RegisterDatabase(this, this);
     }
@@ -40,9 +43,19 @@ std::vector<HelpPage> CHMHelpDatabase::KeywordPages(const QString& keyword) {
     return {HelpPage{QString::fromStdString(ChmPageReference(filename_.toStdString(), *pagePath))}};
 }
 
-std::optional<HelpMessage> CHMHelpDatabase::ShowPage(const HelpPage& page, HelpSystem& system) {
-    if (!QFileInfo(filename_).isFile()) {
-        return HelpMessage{kTitleNoDatabase, HelpFileNotFoundMessage(filename_.toStdString())};
+std::optional<HelpMessage> CHMHelpDatabase::ShowPage(const HelpPage& given, HelpSystem& system) {
+    const HelpFileLookup file = FindHelpFile(filename_.toStdString(), fallbackFolders_);
+    if (!file.found) {
+        return HelpMessage{
+            kTitleNoDatabase,
+            HelpFileNotFoundMessage(QDir::toNativeSeparators(filename_).toStdString())};
+    }
+    HelpPage page = given;
+    if (file.elsewhere) {
+        // The page of the file found, by its absolute path.
+        const PageReference parts = SplitPageReference(given.reference.toStdString());
+        page.reference = QString::fromStdString(
+            ChmPageReference(Utf8Path(*file.elsewhere), PagePathParameter(parts.parameters)));
     }
     const QString contentType = QString::fromUtf8(kChmContentType);
     HelpViewer* viewer = system.ViewerFor(contentType);

@@ -2,14 +2,19 @@
 //
 // A keyword that begins with KeywordPrefix (byte for byte, case counting) is a
 // page of the file named by Filename, relative to the current working
-// directory; the page path is the keyword without the prefix. Showing a page
-// checks the file, finds a viewer for "application/chm" and hands it the page
-// reference. Its objectName is the identity named in the no-viewer message.
+// directory, or else in the program's own or installed data folder
+// (help_file_search.h); the page path is the keyword without the prefix.
+// Showing a page finds the file, finds a viewer for "application/chm" and
+// hands it the page reference. Its objectName is the identity named in the
+// no-viewer message.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <filesystem>
+#include <vector>
 
 #include "help_system.h"
 
@@ -31,6 +36,11 @@ class CHMHelpDatabase : public QObject, public HelpDatabase {
     void SetKeywordPrefix(const QString& prefix) { keywordPrefix_ = prefix; }
     bool AutoRegister() const { return autoRegister_; }
     void SetAutoRegister(bool on);
+    // Where a relative Filename is looked for after the working folder; the
+    // program's folders unless set (tests set their own).
+    void SetFallbackFolders(std::vector<std::filesystem::path> folders) {
+        fallbackFolders_ = std::move(folders);
+    }
 
     std::vector<HelpPage> KeywordPages(const QString& keyword) override;
     std::optional<HelpMessage> ShowPage(const HelpPage& page, HelpSystem& system) override;
@@ -40,6 +50,7 @@ class CHMHelpDatabase : public QObject, public HelpDatabase {
     QString filename_;
     QString keywordPrefix_;
     bool autoRegister_ = true;
+    std::vector<std::filesystem::path> fallbackFolders_;
 };
 
 }  // namespace orvel::help

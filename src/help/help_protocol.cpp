@@ -97,6 +97,9 @@ std::optional<std::uint32_t> ParseReply(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kReplySize) {
         return std::nullopt;
     }
+    if (bytes.size() > kReplySize) {
+        return static_cast<std::uint32_t>(ReplyCode::Error);
+    }
     return GetUint32(bytes.data());
 }
 
@@ -154,6 +157,10 @@ std::string PagePathTooLongMessage(std::string_view pagePath) {
 
 std::string FailedToExecuteMessage(std::string_view command, int errorNumber) {
     return "Failed to execute " + std::string(command) + " : " + std::to_string(errorNumber);
+}
+
+std::string ChannelFolderMessage(std::string_view folder, std::string_view reason) {
+    return "The help channel cannot use the folder " + Quoted(folder) + ": " + std::string(reason);
 }
 
 }  // namespace orvel::help

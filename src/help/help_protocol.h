@@ -79,7 +79,9 @@ struct ParsedRequest {
 };
 std::optional<ParsedRequest> ParseRequestRecord(std::span<const std::uint8_t> bytes);
 
-// The reply: a 32-bit little-endian code; anything after it is ignored.
+// The reply: a 32-bit little-endian code and nothing else. Fewer bytes are
+// no reply (nullopt); more are a wrong reply, read as ReplyCode::Error. A
+// channel hands over at most kReplySize + 1 bytes of a reply.
 std::array<std::uint8_t, kReplySize> EncodeReply(std::uint32_t code);
 std::optional<std::uint32_t> ParseReply(std::span<const std::uint8_t> bytes);
 
@@ -120,5 +122,6 @@ std::string ViewerProgramNotFoundMessage(std::string_view path);
 std::string FileNameTooLongMessage(std::string_view absolutePath);
 std::string PagePathTooLongMessage(std::string_view pagePath);
 std::string FailedToExecuteMessage(std::string_view command, int errorNumber);
+std::string ChannelFolderMessage(std::string_view folder, std::string_view reason);
 
 }  // namespace orvel::help

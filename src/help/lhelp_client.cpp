@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "page_reference.h"
+#include "utf8_path.h"
 
 namespace orvel::help {
 
@@ -23,8 +24,11 @@ std::optional<HelpMessage> LHelpClient::ShowPage(std::string_view reference,
     const PageReference parts = SplitPageReference(reference);
     std::error_code ec;
     const fs::path cwd = fs::current_path(ec);
-    const std::string fileName = (cwd / fs::path(parts.filePath)).lexically_normal().string();
-    if (!fs::is_regular_file(fileName, ec)) {
+    // The file is tested and named by its path as the platform holds it (wide
+    // on Windows), and sent as UTF-8.
+    const fs::path file = (cwd / PathFromUtf8(parts.filePath)).lexically_normal();
+    const std::string fileName = Utf8Path(file);
+    if (!fs::is_regular_file(file, ec)) {
         return ViewerError(ChmFileNotFoundMessage(fileName));
     }
     const std::string pagePath = PagePathParameter(parts.parameters);
@@ -45,7 +49,9 @@ std::optional<HelpMessage> LHelpClient::ShowPage(std::string_view reference,
         if (!viewer.found) {
             return ViewerError(ViewerProgramNotFoundMessage(viewer.path));
         }
-        channel_->SetUp(name);
+        if (auto problem = channel_->SetUp(name)) {
+            return ViewerError(std::move(*problem));
+        }
         channelName_ = name;
         if (!channel_->RequestEndpointExists(name)) {
             const std::vector<std::string> args{"--ipcname", name};

@@ -3,12 +3,20 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "utf8_path.h"
+#include "viewer_program.h"
+
 namespace orvel::help {
 
 ClientEnvironment LHelpConnector::ProcessEnvironment() {
     ClientEnvironment environment;
-    environment.programFileName =
-        QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower().toStdString();
+    // From the system: Qt gives no file at all for a program in a folder
+    // whose path is not UTF-8.
+    environment.programFileName = Utf8Path(RunningProgramFile().filename());
+    if (environment.programFileName.empty()) {
+        environment.programFileName =
+            QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    }
     environment.processId = QCoreApplication::applicationPid();
     environment.letEventsRun = [] { QCoreApplication::processEvents(); };
     environment.makeChannel = MakePlatformHelpChannel;

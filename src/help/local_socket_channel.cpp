@@ -1,5 +1,6 @@
 #include "local_socket_channel.h"
 
+#include "channel_folder.h"
 #include "help_protocol.h"
 
 #include <QDeadlineTimer>
@@ -47,15 +48,6 @@ bool PeerIsThisUser(qintptr descriptor) {
     return uid == ::geteuid();
 }
 
-QString TemporaryFolder() {
-    const QByteArray dir = qgetenv("TMPDIR");
-    QString folder = dir.isEmpty() ? QStringLiteral("/tmp") : QString::fromLocal8Bit(dir);
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
-        folder.chop(1);
-    }
-    return folder;
-}
-
 }  // namespace
 
 void SameUserServer::incomingConnection(quintptr socketDescriptor) {
@@ -68,10 +60,18 @@ void SameUserServer::incomingConnection(quintptr socketDescriptor) {
 }
 
 QString LocalEndpointPath(const std::string& name) {
-    return TemporaryFolder() + QLatin1Char('/') + QString::fromStdString(name);
+    const ChannelFolder folder = CurrentChannelFolder();
+    if (folder.path.empty() || name.empty()) {
+        return {};
+    }
+    return QFile::decodeName(QByteArray::fromStdString(folder.path)) + QLatin1Char('/') +
+           QString::fromStdString(name);
 }
 
 bool LocalEndpointExists(const QString& path) {
+    if (path.isEmpty()) {
+        return false;
+    }
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
         return false;
@@ -84,6 +84,9 @@ LocalReceiver::~LocalReceiver() = default;
 
 bool LocalReceiver::Listen(const QString& path) {
     Close();
+    if (path.isEmpty()) {
+        return false;
+    }
     server_ = std::make_unique<SameUserServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // Only a socket of this user is replaced; QLocalServer refuses to listen
@@ -106,7 +109,7 @@ bool LocalReceiver::Listening() const {
     return server_ && server_->isListening();
 }
 
-std::optional<QByteArray> LocalReceiver::Take(int timeoutMs) {
+std::optional<QByteArray> LocalReceiver::Take(int timeoutMs, qsizetype maxBytes) {
     if (!Listening()) {
         QThread::msleep(static_cast<unsigned long>(std::max(timeoutMs, 0)));
         return std::nullopt;
@@ -129,16 +132,24 @@ std::optional<QByteArray> LocalReceiver::Take(int timeoutMs) {
             return std::nullopt;
         }
         socket->setParent(nullptr);
+        // Never more than one byte past the most: that byte tells a message
+        // that is too long, and the rest is never read.
         QByteArray bytes;
+        const auto readSome = [&] {
+            bytes += socket->read(maxBytes + 1 - bytes.size());
+            return bytes.size() > maxBytes;
+        };
         QDeadlineTimer readLimit(kMessageReadLimitMs);
-        while (true) {
-            bytes += socket->readAll();
+        while (!readSome()) {
             if (socket->state() != QLocalSocket::ConnectedState || readLimit.hasExpired()) {
                 break;
             }
             socket->waitForReadyRead(static_cast<int>(readLimit.remainingTime()));
         }
-        bytes += socket->readAll();
+        if (bytes.size() <= maxBytes) {
+            readSome();
+        }
+        socket->abort();
         return bytes;
     }
 }
@@ -188,11 +199,26 @@ bool LocalSocketChannel::RequestEndpointExists(const std::string& name) {
     return LocalEndpointExists(LocalEndpointPath(name));
 }
 
-void LocalSocketChannel::SetUp(const std::string& name) {
+std::optional<std::string> LocalSocketChannel::SetUp(const std::string& name) {
+    requestOpen_ = false;
+    const ChannelFolder folder = CurrentChannelFolder();
+    if (folder.path.empty()) {
+        requestPath_.clear();
+        replyPath_.clear();
+        replies_.Close();
+        return folder.problem;
+    }
     requestPath_ = LocalEndpointPath(name);
     replyPath_ = LocalEndpointPath(ReplyEndpointName(name));
-    requestOpen_ = false;
     replies_.Listen(replyPath_);
+    // A viewer is about to be started, so a request endpoint under this name
+    // is one that a process of this user left behind (the name holds this
+    // process's id): a socket file nobody listens on, or at most a viewer
+    // of a program that has ended. It gives way to the new viewer.
+    if (LocalEndpointExists(requestPath_)) {
+        QFile::remove(requestPath_);
+    }
+    return std::nullopt;
 }
 
 bool LocalSocketChannel::OpenRequestSide() {
@@ -217,7 +243,7 @@ bool LocalSocketChannel::Send(std::span<const std::uint8_t> bytes) {
 
 std::optional<std::vector<std::uint8_t>> LocalSocketChannel::WaitForMessage(
     std::chrono::milliseconds timeout) {
-    auto bytes = replies_.Take(static_cast<int>(timeout.count()));
+    auto bytes = replies_.Take(static_cast<int>(timeout.count()), kReplySize);
     if (!bytes) {
         return std::nullopt;
     }

@@ -1,11 +1,14 @@
 // The help channel over Unix-domain sockets, for every platform but Windows.
 //
-// The endpoints live in the temporary folder ($TMPDIR, else /tmp): the viewer
-// listens on N, the program on N + "client". One message is one connection:
-// the sender connects, writes exactly the bytes a copy-data message would
-// carry, and closes; the receiver reads to the end. Only the user's own
-// processes are heard: an endpoint is created for its owner only, and both
-// sides check the user at the other end of each connection.
+// The endpoints live in a folder only the user can enter (channel_folder.h):
+// the viewer listens on N, the program on N + "client". One message is one
+// connection: the sender connects, writes exactly the bytes a copy-data
+// message would carry, and closes; the receiver reads to the end, or up to
+// the most it takes. Only the user's own processes are heard: the folder is
+// theirs, an endpoint is created for its owner only, and both sides check the
+// user at the other end of each connection. An endpoint goes with the process
+// that made it; one that a process left behind is replaced at the next
+// listen on its name.
 #pragma once
 
 #include <QByteArray>
@@ -32,7 +35,8 @@ class SameUserServer : public QLocalServer {
     void incomingConnection(quintptr socketDescriptor) override;
 };
 
-// Where the endpoint called name lives.
+// Where the endpoint called name lives; empty when no folder can hold it
+// (CurrentChannelFolder() says why).
 QString LocalEndpointPath(const std::string& name);
 // Whether an endpoint of this user is there (a socket file the user owns).
 bool LocalEndpointExists(const QString& path);
@@ -50,8 +54,10 @@ class LocalReceiver {
     void Close();
     bool Listening() const;
     // The bytes of the next message that comes within timeoutMs from a
-    // process of this user; other users' connections are dropped unread.
-    std::optional<QByteArray> Take(int timeoutMs);
+    // process of this user, at most maxBytes + 1 of them: a sender that goes
+    // on past maxBytes is cut off. Other users' connections are dropped
+    // unread.
+    std::optional<QByteArray> Take(int timeoutMs, qsizetype maxBytes);
     void DiscardPending();
 
   private:
@@ -69,7 +75,7 @@ SendResult LocalSend(const QString& path, const QByteArray& bytes);
 class LocalSocketChannel : public HelpChannel {
   public:
     bool RequestEndpointExists(const std::string& name) override;
-    void SetUp(const std::string& name) override;
+    std::optional<std::string> SetUp(const std::string& name) override;
     bool OpenRequestSide() override;
     bool RequestSideOpen() const override { return requestOpen_; }
     bool Send(std::span<const std::uint8_t> bytes) override;

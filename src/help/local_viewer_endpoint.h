@@ -1,7 +1,8 @@
 // The viewer's endpoint over Unix-domain sockets (every platform but
-// Windows): it listens on N in the temporary folder, for its user only, reads
-// each connection to its end as one message, answers it through the handler
-// and sends the reply code to N + "client" as one connection of its own.
+// Windows): it listens on N in the channel's folder, which only its user can
+// enter (channel_folder.h), reads each connection to its end as one message,
+// answers it through the handler and sends the reply code to N + "client" as
+// one connection of its own.
 // Works inside the viewer's event loop; nothing here blocks but the short
 // send of a reply.
 #pragma once

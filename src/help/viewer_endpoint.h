@@ -4,8 +4,8 @@
 // (help_channel.h), which is the program's side:
 //   Windows  the hidden request window titled N of the shared class, each
 //            record one WM_COPYDATA (win/copydata_viewer_endpoint.h)
-//   others   the user-only Unix-domain socket N in the temporary folder
-//            (local_viewer_endpoint.h)
+//   others   the user-only Unix-domain socket N in the user-only channel
+//            folder (local_viewer_endpoint.h)
 // Messages reach the handler on the thread that runs the event loop; what the
 // handler returns is sent back as the reply code. No Qt in this header.
 #pragma once

@@ -3,9 +3,13 @@
 #include <cstdlib>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "windows_text.h"
+#else
 #include <unistd.h>
 #endif
+
+#include "utf8_path.h"
 
 namespace orvel::help {
 
@@ -41,12 +45,12 @@ std::vector<std::string> SplitFolders(std::string_view list, char separator) {
 }  // namespace
 
 ViewerLookup FindViewerProgram(std::string_view lhelpPath, const ViewerSearch& search) {
-    fs::path name{std::string(lhelpPath)};
+    fs::path name = PathFromUtf8(lhelpPath);
     if (search.windows && !name.has_extension()) {
         name += ".exe";
     }
     if (name.has_parent_path()) {
-        return {name.string(), IsProgramFile(name)};
+        return {Utf8Path(fs::path(name).make_preferred()), IsProgramFile(name)};
     }
     std::vector<fs::path> folders;
     if (!search.programFolder.empty() && search.programFolder.is_absolute()) {
@@ -54,7 +58,7 @@ ViewerLookup FindViewerProgram(std::string_view lhelpPath, const ViewerSearch& s
     }
     for (const std::string& folder :
          SplitFolders(search.pathVariable, search.windows ? ';' : ':')) {
-        fs::path candidate{folder};
+        fs::path candidate = PathFromUtf8(folder);
         // An empty entry means the current folder and a relative one depends
         // on it: neither is searched.
         if (candidate.is_absolute()) {
@@ -64,22 +68,30 @@ ViewerLookup FindViewerProgram(std::string_view lhelpPath, const ViewerSearch& s
     for (const fs::path& folder : folders) {
         fs::path candidate = folder / name;
         if (IsProgramFile(candidate)) {
-            return {candidate.string(), true};
+            return {Utf8Path(candidate.make_preferred()), true};
         }
     }
-    return {name.string(), false};
+    return {Utf8Path(name), false};
 }
 
 ViewerSearch CurrentViewerSearch() {
     ViewerSearch search;
 #ifdef _WIN32
     search.windows = true;
-#endif
+    if (const wchar_t* path = ::_wgetenv(L"PATH")) {
+        search.pathVariable = win::Utf8FromWide(path);
+    }
+#else
     if (const char* path = std::getenv("PATH")) {
         search.pathVariable = path;
     }
+#endif
     search.programFolder = RunningProgramFolder();
     return search;
+}
+
+fs::path RunningProgramFolder() {
+    return RunningProgramFile().parent_path();
 }
 
 }  // namespace orvel::help

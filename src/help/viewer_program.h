@@ -22,14 +22,18 @@ struct ViewerSearch {
 // The viewer program for the setting lhelpPath. A setting with a folder part
 // is taken as it is. A bare name is looked for as above; the first existing
 // file wins. When nothing is found, the name comes back unchanged (with ".exe"
-// on Windows) and found is false.
+// on Windows) and found is false. Paths in and out are UTF-8 (utf8_path.h),
+// PATH included.
 struct ViewerLookup {
     std::string path;
     bool found = false;
 };
 ViewerLookup FindViewerProgram(std::string_view lhelpPath, const ViewerSearch& search);
 
-// The folder of the running program's file; empty when it cannot be told.
+// The running program's file, and its folder, from the system (not from Qt,
+// whose form of a path that is not UTF-8 names no file); empty when it cannot
+// be told.
+std::filesystem::path RunningProgramFile();
 std::filesystem::path RunningProgramFolder();
 
 // The search as this process sees it: its own folder and its PATH.

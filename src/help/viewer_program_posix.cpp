@@ -50,10 +50,10 @@ bool WriteWhole(int fd, const void* data, size_t size) {
 
 }  // namespace
 
-fs::path RunningProgramFolder() {
+fs::path RunningProgramFile() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path{} : self.parent_path();
+    return ec ? fs::path{} : self;
 }
 
 int StartDetached(const std::string& program, const std::vector<std::string>& args,

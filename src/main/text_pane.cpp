@@ -1,6 +1,6 @@
 #include "text_pane.h"
 
-#include <QFile>
+#include <QDir>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,8 +11,12 @@
 namespace orvel {
 namespace {
 
+// The name the file layer opens and every message shows: with the
+// platform's separators (D:\ro\words.txt, not the dialog's D:/ro/words.txt),
+// in UTF-8 (what the file layer takes on every platform; Qt's encodeName is
+// the ANSI code page on Windows).
 std::string FileSystemName(const QString& fileName) {
-    return QFile::encodeName(fileName).toStdString();
+    return QDir::toNativeSeparators(fileName).toUtf8().toStdString();
 }
 
 }  // namespace

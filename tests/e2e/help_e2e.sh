@@ -1,7 +1,8 @@
 #!/bin/bash
 # F1 in the real program on an X server of its own, with the build's help
-# file and viewer, as a new user meets them: the program runs in the folder
-# that holds DadUR/, as scripts/run starts it. F1 on Open shows the Open page
+# file and viewer, as a new user meets them: the program runs in an empty
+# folder (as from the menu, in the home folder) and finds the help file
+# beside itself. F1 on Open shows the Open page
 # in lhelp and no error box; F1 on Save shows the Save page in the same
 # viewer; closing the viewer ends it and removes its endpoint, and the next
 # F1 starts a new one. Every wait is bounded. With ORVEL_E2E_SHOTS set to a
@@ -20,8 +21,10 @@ shot() {
 [ -x "$folder/lhelp" ] || fail "no viewer beside the program"
 
 start_x
-# The channel's endpoints live in the temporary folder: one of the test's own.
-export TMPDIR=$work
+# The channel's endpoints live in the session's runtime folder: one of the
+# test's own, closed to others as a session's is.
+export XDG_RUNTIME_DIR=$work/run
+mkdir -m 0700 "$XDG_RUNTIME_DIR" || fail "no runtime folder"
 
 visible_windows() {  # the titles of the visible windows
     for id in $(timeout 5 xdotool search --onlyvisible --name '' 2>/dev/null); do
@@ -32,9 +35,9 @@ no_error_box() {
     ! visible_windows | grep -q -e 'Help Viewer Error' -e 'help database' \
         -e 'No viewer was found' -e '^orvelwords$'
 }
-endpoint_gone() { ! ls "$TMPDIR"/*_lhlpctl_* 2>/dev/null | grep -qv 'client$'; }
+endpoint_gone() { ! ls "$XDG_RUNTIME_DIR"/*_lhlpctl_* 2>/dev/null | grep -qv 'client$'; }
 
-cd "$folder" || fail "no program folder"
+mkdir "$work/empty" && cd "$work/empty" || fail "no empty working folder"
 start_program "$program"
 
 # f1_on X Y: gives the button at client X, Y the focus without clicking it

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -14,12 +15,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
+#ifndef _WIN32
+#include "channel_folder.h"
+#endif
 #include "help_protocol.h"
 #include "lhelp_client.h"
 #include "page_reference.h"
+#include "utf8_path.h"
 #include "viewer_program.h"
 #include "viewer_says.h"
 
@@ -81,9 +87,11 @@ TEST(RequestRecord, ParsesWhatItBuildsAndRejectsMalformedRecords) {
     EXPECT_FALSE(ParseRequestRecord(junkAfterZero));
 }
 
-TEST(Reply, ReadsALittleEndianCodeAndIgnoresTheRest) {
+TEST(Reply, ReadsALittleEndianCodeAndNothingMore) {
     const std::uint8_t bytes[] = {0x05, 0x00, 0x00, 0x00, 0xFF};
-    EXPECT_EQ(ParseReply(bytes), 5u);
+    EXPECT_EQ(ParseReply(std::span(bytes).first(4)), 5u);
+    // More than a code is a wrong reply, whatever it begins with.
+    EXPECT_EQ(ParseReply(bytes), static_cast<std::uint32_t>(ReplyCode::Error));
     const std::uint8_t big[] = {0x01, 0x02, 0x03, 0x04};
     EXPECT_EQ(ParseReply(big), 0x04030201u);
     EXPECT_FALSE(ParseReply(std::span(bytes).first(3)));
@@ -347,6 +355,121 @@ TEST_F(StartDetachedTest, GivesThePlatformsErrorNumber) {
 
 #endif  // !_WIN32
 
+#ifndef _WIN32
+// --- the channel's folder ---------------------------------------------------
+
+// What stands where the channel's folder goes in the temporary folder before
+// the first F1, made by someone else or by accident.
+struct FolderCase {
+    const char* label;
+    std::function<void(const fs::path& at, const fs::path& scratch)> make;
+    std::string reason;  // empty: the folder is used
+};
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.label;
+}
+class ChannelFolderTest : public testing::TestWithParam<FolderCase> {
+  protected:
+    void SetUp() override {
+        root_ =
+            fs::temp_directory_path() / ("orvel-folder-" + std::to_string(std::random_device{}()) +
+                                         "-" + std::to_string(::getpid()));
+        fs::create_directories(root_ / "tmp");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(root_ / "tmp", fs::perms::owner_all, ec);
+        fs::remove_all(root_, ec);
+    }
+    fs::path root_;
+};
+TEST_P(ChannelFolderTest, OnlyAFolderOfTheUsersOwnClosedToOthers) {
+    const unsigned uid = ::geteuid();
+    const fs::path at = root_ / "tmp" / ("orvelwords-" + std::to_string(uid));
+    if (GetParam().make) {
+        GetParam().make(at, root_);
+    }
+    if (GetParam().reason == "it belongs to another user" && uid != 0) {
+        GTEST_SKIP() << "only root can give a folder to another account";
+    }
+    const ChannelFolder folder = FindChannelFolder(nullptr, (root_ / "tmp").c_str(), uid);
+    if (GetParam().reason.empty()) {
+        EXPECT_EQ(folder.path, at.string());
+        EXPECT_EQ(CheckPrivateFolder(at, uid), FolderCheck::Usable);
+        struct stat info {};
+        ASSERT_EQ(::lstat(at.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, uid);
+    } else {
+        EXPECT_EQ(folder.path, "");
+        EXPECT_EQ(folder.problem, "The help channel cannot use the folder \"" + at.string() +
+                                      "\": " + GetParam().reason);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChannelFolderTest,
+    testing::Values(
+        FolderCase{"MadeWhenMissing", nullptr, ""},
+        FolderCase{"OwnFolderKept",
+                   [](const fs::path& at, const fs::path&) { ::mkdir(at.c_str(), 0700); }, ""},
+        FolderCase{"PlainFile",
+                   [](const fs::path& at, const fs::path&) { std::ofstream(at) << "taken"; },
+                   "it is not a folder"},
+        FolderCase{"LinkToAGoodFolder",
+                   [](const fs::path& at, const fs::path& scratch) {
+                       ::mkdir((scratch / "elsewhere").c_str(), 0700);
+                       fs::create_directory_symlink(scratch / "elsewhere", at);
+                   },
+                   "it is a link"},
+        FolderCase{"LinkToNothing",
+                   [](const fs::path& at, const fs::path& scratch) {
+                       fs::create_directory_symlink(scratch / "nothing", at);
+                   },
+                   "it is a link"},
+        FolderCase{"OwnFolderOthersMayEnter",
+                   [](const fs::path& at, const fs::path&) {
+                       ::mkdir(at.c_str(), 0700);
+                       ::chmod(at.c_str(), 0711);
+                   },
+                   "other users can enter it"},
+        FolderCase{"OwnFolderOthersMayList",
+                   [](const fs::path& at, const fs::path&) {
+                       ::mkdir(at.c_str(), 0700);
+                       ::chmod(at.c_str(), 0740);
+                   },
+                   "other users can enter it"},
+        FolderCase{"FolderOfAnotherAccount",
+                   [](const fs::path& at, const fs::path&) {
+                       ::mkdir(at.c_str(), 0700);
+                       [[maybe_unused]] int r = ::chown(at.c_str(), 65534, 65534);
+                   },
+                   "it belongs to another user"},
+        FolderCase{"TemporaryFolderThatCannotHoldIt",
+                   [](const fs::path&, const fs::path& scratch) {
+                       // Even root cannot make a folder under a plain file.
+                       fs::remove(scratch / "tmp");
+                       std::ofstream(scratch / "tmp") << "not a folder";
+                   },
+                   "it cannot be created"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(ChannelFolderTest, TheSessionsRuntimeFolderWhenItPassesTheCheck) {
+    const unsigned uid = ::geteuid();
+    const fs::path runtime = root_ / "run";
+    const std::string fallback = (root_ / "tmp" / ("orvelwords-" + std::to_string(uid))).string();
+    // Not there, or a relative path: the temporary folder serves.
+    EXPECT_EQ(FindChannelFolder(runtime.c_str(), (root_ / "tmp").c_str(), uid).path, fallback);
+    EXPECT_EQ(FindChannelFolder("run", (root_ / "tmp").c_str(), uid).path, fallback);
+    ::mkdir(runtime.c_str(), 0755);
+    EXPECT_EQ(FindChannelFolder(runtime.c_str(), (root_ / "tmp").c_str(), uid).path, fallback);
+    ::chmod(runtime.c_str(), 0700);
+    EXPECT_EQ(
+        FindChannelFolder((runtime.string() + "/").c_str(), (root_ / "tmp").c_str(), uid).path,
+        runtime.string());
+}
+#endif  // !_WIN32
+
 // --- the connector's steps against a scripted channel ---------------------
 
 // A channel whose viewer endpoint comes up after a given number of checks and
@@ -357,6 +480,7 @@ struct ScriptedChannel : HelpChannel {
         std::optional<std::uint32_t> reply = 3;
         int checks = 0;
         int setUps = 0;
+        std::optional<std::string> setUpProblem;
         std::vector<std::vector<std::uint8_t>> sent;
     };
     explicit ScriptedChannel(Script& script) : s(script) {}
@@ -364,7 +488,10 @@ struct ScriptedChannel : HelpChannel {
         ++s.checks;
         return s.checksUntilEndpoint >= 0 && s.checks > s.checksUntilEndpoint;
     }
-    void SetUp(const std::string&) override { ++s.setUps; }
+    std::optional<std::string> SetUp(const std::string&) override {
+        ++s.setUps;
+        return s.setUpProblem;
+    }
     bool OpenRequestSide() override {
         return open = s.checksUntilEndpoint >= 0 && s.checks > s.checksUntilEndpoint;
     }
@@ -495,6 +622,52 @@ TEST_F(ClientTest, MissingFileAndMissingViewer) {
               std::string("The chm viewer program lhelp was not found at \"") +
                   (kWindows ? "other.exe" : "other") + "\"");
     EXPECT_TRUE(started.empty());
+}
+
+// A working folder and a viewer folder with letters outside ASCII, as under
+// C:\Users\José or D:\中文: the file is found, sent as UTF-8, and the viewer
+// found and started by its UTF-8 path.
+TEST_F(ClientTest, FoldersWithAccentedAndCjkLetters) {
+    const fs::path work = root_ / PathFromUtf8("Orvel w\xc3\xb6rds \xc3\xb1 \xe4\xb8\xad");
+    const fs::path viewer = Program(PathFromUtf8("bin \xc3\xa9 \xe4\xb8\xad"), kViewerFile);
+    fs::create_directories(work / "DadUR");
+    std::ofstream(work / "DadUR" / "trial.ldp.chm") << "chm";
+    fs::current_path(work);
+    ClientEnvironment env;
+    env.programFileName = "orvelwords";
+    env.processId = 4321;
+    env.viewerSearch = [&] { return ViewerSearch{{}, Utf8Path(viewer.parent_path()), kWindows}; };
+    env.startProgram = [this](const std::string& program, const std::vector<std::string>&,
+                              const fs::path& folder) {
+        started.push_back(program + " in " + Utf8Path(folder));
+        return 0;
+    };
+    env.makeChannel = [this] { return std::make_unique<ScriptedChannel>(script); };
+    script.checksUntilEndpoint = 1;
+    LHelpClient client(std::move(env));
+    client.Timings().startPause = std::chrono::milliseconds(1);
+    const auto outcome = client.ShowPage("chmfile://./DadUR/trial.ldp.chm?path=/p", "lhelp");
+    EXPECT_FALSE(outcome) << ViewerSays(outcome);
+    ASSERT_EQ(script.sent.size(), 1u);
+    const auto parsed = ParseRequestRecord(script.sent[0]);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->fileName, Utf8Path(work / "DadUR" / "trial.ldp.chm"));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], Utf8Path(viewer) + " in " + Utf8Path(work));
+}
+
+TEST_F(ClientTest, AChannelThatCannotBeSetUpSaysWhyAndStartsNothing) {
+    script.setUpProblem = "The help channel cannot use the folder \"/tmp/x\": it is a link";
+    script.checksUntilEndpoint = 1;
+    LHelpClient client = MakeClient();
+    EXPECT_EQ(ViewerSays(client.ShowPage("chmfile://DadUR/trial.ldp.chm?path=/p", "lhelp")),
+              *script.setUpProblem);
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(script.sent.empty());
+    // Nothing is kept of it: the next F1 tries again.
+    script.setUpProblem.reset();
+    EXPECT_FALSE(client.ShowPage("chmfile://DadUR/trial.ldp.chm?path=/p", "lhelp"));
+    EXPECT_EQ(started.size(), 1u);
 }
 
 TEST_F(ClientTest, AViewerThatCannotStartIsAFailureOfItsOwn) {

@@ -44,7 +44,28 @@ bool Alive(pid_t id) {
     return close < 0 || line.mid(close + 2, 1) != "Z";
 }
 
+// Sets or unsets name, as value says.
+void PutEnvironment(const char* name, const std::optional<QByteArray>& value) {
+    if (value) {
+        qputenv(name, *value);
+    } else {
+        qunsetenv(name);
+    }
+}
+
+std::optional<QByteArray> Environment(const char* name) {
+    if (!qEnvironmentVariableIsSet(name)) {
+        return std::nullopt;
+    }
+    return qgetenv(name);
+}
+
 }  // namespace
+
+std::string ThisProcessChannel() {
+    return ChannelName(LHelpConnector::ProcessEnvironment().programFileName,
+                       QCoreApplication::applicationPid());
+}
 
 TestWindow::TestWindow(std::unique_ptr<MessagePresenter> real)
     : window(std::make_unique<QWidget>()) {
@@ -89,8 +110,13 @@ void TestWindow::TestWaits(int startPauseMs, int replyWaitMs) {
 
 Sandbox::Sandbox(bool withHelpFile, const QString& workSuffix) {
     previousFolder_ = QDir::currentPath();
-    hadPath_ = qEnvironmentVariableIsSet("PATH");
-    previousPath_ = qgetenv("PATH");
+    previousPath_ = Environment("PATH");
+    previousRuntime_ = Environment("XDG_RUNTIME_DIR");
+    QDir().mkpath(EmptyFolder());
+    // A runtime folder as a session has one: the user's alone.
+    QDir().mkpath(RuntimeFolder());
+    QFile::setPermissions(RuntimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(RuntimeFolder()));
     workFolder_ = root_.filePath(QStringLiteral("work") + workSuffix);
     QDir().mkpath(workFolder_ + QStringLiteral("/DadUR"));
     if (withHelpFile) {
@@ -107,13 +133,10 @@ Sandbox::Sandbox(bool withHelpFile, const QString& workSuffix) {
 }
 
 Sandbox::~Sandbox() {
-    StopViewers();
+    EndViewers();
     QDir::setCurrent(previousFolder_);
-    if (hadPath_) {
-        qputenv("PATH", previousPath_);
-    } else {
-        qunsetenv("PATH");
-    }
+    PutEnvironment("PATH", previousPath_);
+    PutEnvironment("XDG_RUNTIME_DIR", previousRuntime_);
 }
 
 QString Sandbox::HelpFilePath() const {
@@ -121,12 +144,36 @@ QString Sandbox::HelpFilePath() const {
 }
 
 void Sandbox::UseViewerOnPath(bool on) {
-    SetPath(on ? QByteArray(ORVEL_TEST_VIEWER_FOLDER) + ":/usr/bin:/bin"
-               : QByteArray("/usr/bin:/bin"));
+    SetPath(on ? QByteArray(ORVEL_TEST_VIEWER_FOLDER ":EMPTY") : QByteArray("EMPTY"));
 }
 
 void Sandbox::SetPath(const QByteArray& path) {
-    qputenv("PATH", path);
+    QByteArray value = path;
+    qputenv("PATH", value.replace("EMPTY", QFile::encodeName(EmptyFolder())));
+}
+
+QString Sandbox::EmptyFolder() const {
+    return root_.filePath(QStringLiteral("empty-bin"));
+}
+
+QString Sandbox::MakeFolder(const QString& name, bool withHelpFile) const {
+    const QString folder = root_.filePath(name);
+    QDir().mkpath(folder + QStringLiteral("/DadUR"));
+    if (withHelpFile) {
+        QFile file(folder + QStringLiteral("/DadUR/trial.ldp.chm"));
+        file.open(QIODevice::WriteOnly);
+        file.write("not really a chm file");
+    }
+    return folder;
+}
+
+QString Sandbox::RuntimeFolder() const {
+    return root_.filePath(QStringLiteral("run"));
+}
+
+QStringList Sandbox::RuntimeFolderEntries() const {
+    return QDir(RuntimeFolder())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 QString Sandbox::UseViewerThatCannotStart() {
@@ -200,7 +247,7 @@ bool Sandbox::WaitForLog(const QString& line, int ms) const {
     return true;
 }
 
-void Sandbox::StopViewers() {
+void Sandbox::EndViewers() {
     QFile quit(root_.filePath(QStringLiteral("viewer/quit")));
     quit.open(QIODevice::WriteOnly);
     quit.close();
@@ -220,15 +267,6 @@ void Sandbox::StopViewers() {
         }
         if (Alive(id)) {
             ::kill(id, SIGKILL);
-        }
-    }
-    const std::string name = ChannelName(
-        QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower().toStdString(),
-        QCoreApplication::applicationPid());
-    for (const QString& path :
-         {LocalEndpointPath(name), LocalEndpointPath(ReplyEndpointName(name))}) {
-        if (LocalEndpointExists(path)) {
-            QFile::remove(path);
         }
     }
 }

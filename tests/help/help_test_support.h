@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "chm_help_database.h"
@@ -56,9 +58,15 @@ struct TestWindow {
     LHelpConnector* connector = nullptr;
 };
 
+// The channel name of this process, as its connector makes it.
+std::string ThisProcessChannel();
+
 // A working folder (made current), optionally with ./DadUR/trial.ldp.chm, a
-// PATH of the caller's choice and a control folder for the test viewer. Puts
-// everything back and stops every viewer it saw start.
+// PATH of the caller's choice made of its own folders only (so whatever is
+// installed on the machine is never found), a runtime folder of its own for
+// the channel's endpoints ($XDG_RUNTIME_DIR) and a control folder for the
+// test viewer. Puts everything back and ends every viewer it saw start, by its
+// process id, however the test went.
 class Sandbox {
   public:
     explicit Sandbox(bool withHelpFile = true, const QString& workSuffix = {});
@@ -66,8 +74,17 @@ class Sandbox {
 
     QString WorkFolder() const { return workFolder_; }
     QString HelpFilePath() const;  // absolute
+    // PATH: the test viewer's folder and an empty folder, or the empty one.
     void UseViewerOnPath(bool on);
+    // PATH as given, with EMPTY standing for the empty folder.
     void SetPath(const QByteArray& path);
+    QString EmptyFolder() const;
+    // A folder of the sandbox's (relative is to its root), made with its
+    // parents; with withHelpFile, DadUR/trial.ldp.chm in it. Its path.
+    QString MakeFolder(const QString& name, bool withHelpFile = false) const;
+    // Where the channel's endpoints are made; the names in it now.
+    QString RuntimeFolder() const;
+    QStringList RuntimeFolderEntries() const;
     // PATH finds only an lhelp that cannot start: a file that exists and may
     // run but is no program. Its path, or empty when it could not be made.
     QString UseViewerThatCannotStart();
@@ -81,14 +98,15 @@ class Sandbox {
     // Waits up to ms for line to show up in the viewer's log.
     bool WaitForLog(const QString& line, int ms) const;
 
-  private:
-    void StopViewers();
+    // Asks every viewer seen to start to end, and ends those that do not.
+    void EndViewers();
 
+  private:
     QTemporaryDir root_;
     QString workFolder_;
     QString previousFolder_;
-    QByteArray previousPath_;
-    bool hadPath_ = false;
+    std::optional<QByteArray> previousPath_;
+    std::optional<QByteArray> previousRuntime_;
 };
 
 }  // namespace orvel::help::testing

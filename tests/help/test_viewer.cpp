@@ -6,7 +6,9 @@
 //   viewer.log     written: "start PID NAME", then "request ok|bad" per record
 //                  and "reply CODE" once each reply has been delivered
 //   requests.bin   written: each record received, after its 32-bit length
-//   reply          read at each request: "CODE", "CODE DELAY_MS" or "never"
+//   reply          read at each request: "CODE", "CODE DELAY_MS", "never" or
+//                  "stream" (the code and then bytes without end, until the
+//                  program cuts the connection; logged "streamed BYTES")
 //                  (no file: 3, success)
 //   open           with ORVEL_TEST_VIEWER_OPEN=asked: when it appears the
 //                  viewer opens its endpoint
@@ -15,16 +17,19 @@
 //   ORVEL_TEST_VIEWER_OPEN      "never", "asked", or the delay in ms before
 //                               opening
 //   ORVEL_TEST_VIEWER_REQUESTS  end after answering this many requests
-// It ends by itself after 60 s at the latest.
+// It ends by itself after 60 s at the latest. "lhelp --channel-name" only
+// logs "channel NAME", the channel name the connector makes in this process.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QThread>
 
 #include <cstdio>
 
 #include "help_protocol.h"
+#include "lhelp_connector.h"
 #include "local_socket_channel.h"
 
 using namespace orvel::help;
@@ -70,18 +75,47 @@ bool Pause(int ms) {
     return true;
 }
 
+// Connects to path and writes a reply code followed by more and more bytes
+// until the other end stops taking them or the test ends; what was written.
+qint64 Stream(const QString& path) {
+    QLocalSocket socket;
+    socket.connectToServer(path, QIODevice::WriteOnly);
+    if (!socket.waitForConnected(2000)) {
+        return -1;
+    }
+    const auto code = EncodeReply(3);
+    const QByteArray chunk = QByteArray(reinterpret_cast<const char*>(code.data()), code.size()) +
+                             QByteArray(64 * 1024, 'x');
+    qint64 handed = 0;
+    QDeadlineTimer limit(30000);
+    while (!limit.hasExpired() && !QuitAsked() && socket.state() == QLocalSocket::ConnectedState) {
+        // Never far ahead of what the connection takes.
+        if (socket.bytesToWrite() < 4 * chunk.size() && socket.write(chunk) > 0) {
+            handed += chunk.size();
+        }
+        socket.waitForBytesWritten(100);
+    }
+    return handed - socket.bytesToWrite();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    g_dir = QDir(QString::fromLocal8Bit(qgetenv("ORVEL_TEST_VIEWER_DIR")));
+    if (args.contains(QStringLiteral("--channel-name"))) {
+        Log("channel " + QByteArray::fromStdString(
+                             ChannelName(LHelpConnector::ProcessEnvironment().programFileName,
+                                         QCoreApplication::applicationPid())));
+        return 0;
+    }
     const qsizetype at = args.indexOf(QStringLiteral("--ipcname"));
     if (at < 0 || at + 1 >= args.size()) {
         std::fprintf(stderr, "usage: lhelp --ipcname NAME\n");
         return 2;
     }
     const std::string name = args[at + 1].toStdString();
-    g_dir = QDir(QString::fromLocal8Bit(qgetenv("ORVEL_TEST_VIEWER_DIR")));
     Log("start " + QByteArray::number(QCoreApplication::applicationPid()) + ' ' +
         QByteArray::fromStdString(name));
 
@@ -110,7 +144,7 @@ int main(int argc, char** argv) {
     const QString replyPath = LocalEndpointPath(ReplyEndpointName(name));
 
     while (!lifetime.hasExpired() && !QuitAsked() && answersLeft != 0) {
-        auto bytes = requests.Take(50);
+        auto bytes = requests.Take(50, kRequestRecordSize);
         if (!bytes) {
             continue;
         }
@@ -123,6 +157,10 @@ int main(int argc, char** argv) {
 
         const QByteArray reply = ReadControl("reply");
         if (reply == "never") {
+            continue;
+        }
+        if (reply == "stream") {
+            Log("streamed " + QByteArray::number(Stream(replyPath)));
             continue;
         }
         const QList<QByteArray> parts = reply.split(' ');

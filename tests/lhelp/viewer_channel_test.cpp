@@ -50,8 +50,9 @@ class ViewerChannelTest : public QObject {
 
 void ViewerChannelTest::initTestCase() {
     QVERIFY(dir_.isValid());
-    // The endpoints go in a folder of the test's own.
-    qputenv("TMPDIR", QFile::encodeName(dir_.path()));
+    // The endpoints go in a folder of the test's own, closed to others as a
+    // session's runtime folder is.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
     name_ = ChannelName("viewer_channel_test", QCoreApplication::applicationPid());
     channel_->SetUp(name_);
     // The same help file under a path with non-ASCII letters.

@@ -78,6 +78,7 @@ class ContextHelpTest : public QObject {
   private:
     QString savedFolder_;
     QByteArray savedPath_;
+    QByteArray savedRuntime_;
     std::unique_ptr<QTemporaryDir> folder_;
 };
 
@@ -86,14 +87,23 @@ void ContextHelpTest::init() {
     // empty one, and keep any viewer on this machine out of reach.
     savedFolder_ = QDir::currentPath();
     savedPath_ = qgetenv("PATH");
+    savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
     folder_ = std::make_unique<QTemporaryDir>();
     QDir::setCurrent(folder_->path());
     qputenv("PATH", folder_->path().toUtf8() + "/no-such-bin");
+    // The help channel's endpoints go in a folder of the test's own, closed
+    // to others as a session's runtime folder is.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder_->path()));
 }
 
 void ContextHelpTest::cleanup() {
     QDir::setCurrent(savedFolder_);
     qputenv("PATH", savedPath_);
+    if (savedRuntime_.isEmpty()) {
+        qunsetenv("XDG_RUNTIME_DIR");
+    } else {
+        qputenv("XDG_RUNTIME_DIR", savedRuntime_);
+    }
     qunsetenv("ORVEL_TEST_VIEWER_DIR");
     folder_.reset();
 }

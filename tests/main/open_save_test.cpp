@@ -99,9 +99,17 @@ void OpenSaveTest::openFailures_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
     QTemporaryDir* dir = &files_;
+    // Named with the platform's separators, whatever the dialog gave.
+    const auto opening = [](const QString& name) {
+        return "Unable to open file \"" + QDir::toNativeSeparators(name) + "\"";
+    };
     const QString missing = dir->filePath("missing.txt");
-    QTest::newRow("missing file") << missing << "Unable to open file \"" + missing + "\"";
-    QTest::newRow("a folder") << dir->path() << "Unable to open file \"" + dir->path() + "\"";
+    QTest::newRow("missing file") << missing << opening(missing);
+    QTest::newRow("a folder") << dir->path() << opening(dir->path());
+    const QString wide = dir->filePath(QStringLiteral("w\u00f6rds \u00f1 \u4e2d"));
+    QDir().mkpath(wide);
+    QTest::newRow("missing file, accented and CJK folder")
+        << wide + "/missing.txt" << opening(wide + "/missing.txt");
 #ifndef _WIN32
     // Windows has no file that its owner cannot read, and no file whose every
     // read fails once it is open.
@@ -184,7 +192,7 @@ void OpenSaveTest::saveFailures() {
     w.answers << path;
     f.btn_SaveClick();
     QCOMPARE(w.failures.size(), std::size_t{1});
-    QCOMPARE(QString::fromStdString(w.failures[0]), message.arg(path));
+    QCOMPARE(QString::fromStdString(w.failures[0]), message.arg(QDir::toNativeSeparators(path)));
     if (readOnlyTarget) {
         QCOMPARE(ReadBytes(path), std::string("old"));
     }

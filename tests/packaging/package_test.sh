@@ -59,8 +59,8 @@ if $gui; then
         usr/share/icons/hicolor/48x48/apps/orvelwords.png
         usr/share/icons/hicolor/256x256/apps/orvelwords.png)
 fi
-# The help viewer and the help file, where the build makes them: F1 from the
-# menu finds the file in the menu entry's working folder.
+# The help viewer and the help file, where the build makes them: the program
+# finds the file in the data folder from its own folder, started anywhere.
 [ -x "$build_dir/src/main/lhelp" ] && expected_files+=(usr/bin/lhelp)
 [ -f "$build_dir/src/main/DadUR/trial.ldp.chm" ] &&
     expected_files+=(usr/share/orvelwords/DadUR/trial.ldp.chm)
@@ -97,7 +97,8 @@ page:   $(echo $page_options)"
 if $gui; then
     desktop=$root/usr/share/applications/orvelwords.desktop
     desktop-file-validate "$desktop" || fail "the menu entry does not validate"
-    grep -qx 'Path=/usr/share/orvelwords' "$desktop" || fail "the menu entry's Path is not the data folder"
+    # The program starts in the user's home and finds its help by itself.
+    ! grep -q '^Path=' "$desktop" || fail "the menu entry sets a working folder"
     grep -qx 'Icon=orvelwords' "$desktop" || fail "the menu entry names no icon of the theme"
     [ -d "$root/usr/share/orvelwords" ] || fail "no data folder for the menu entry to start in"
     appstreamcli validate --no-net "$root/usr/share/metainfo/org.orvelwords.Orvelwords.metainfo.xml" ||

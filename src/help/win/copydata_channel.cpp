@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 
+#include <algorithm>
+
 #include "help_protocol.h"
 #include "windows_text.h"
 
@@ -69,8 +71,11 @@ LRESULT CALLBACK CopyDataChannel::WindowProc(HWND window, UINT message, WPARAM w
         auto* self = reinterpret_cast<CopyDataChannel*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         if (self && data) {
+            // Only what a reply can hold, and the byte that tells a longer
+            // message is no reply.
             const auto* bytes = static_cast<const std::uint8_t*>(data->lpData);
-            self->inbox_.emplace_back(bytes, bytes + data->cbData);
+            const std::size_t size = std::min<std::size_t>(data->cbData, kReplySize + 1);
+            self->inbox_.emplace_back(bytes, bytes + (bytes ? size : 0));
             return TRUE;
         }
         return FALSE;
@@ -82,12 +87,13 @@ bool CopyDataChannel::RequestEndpointExists(const std::string& name) {
     return FindChannelWindow(win::WideFromUtf8(name)) != nullptr;
 }
 
-void CopyDataChannel::SetUp(const std::string& name) {
+std::optional<std::string> CopyDataChannel::SetUp(const std::string& name) {
     DestroyReplyWindow();
     inbox_.clear();
     requestTitle_ = win::WideFromUtf8(name);
     request_ = nullptr;
     reply_ = CreateChannelWindow(win::WideFromUtf8(ReplyEndpointName(name)), &WindowProc, this);
+    return std::nullopt;
 }
 
 bool CopyDataChannel::OpenRequestSide() {

@@ -39,7 +39,7 @@ class CopyDataChannel : public HelpChannel {
     CopyDataChannel& operator=(const CopyDataChannel&) = delete;
 
     bool RequestEndpointExists(const std::string& name) override;
-    void SetUp(const std::string& name) override;
+    std::optional<std::string> SetUp(const std::string& name) override;
     bool OpenRequestSide() override;
     bool RequestSideOpen() const override;
     bool Send(std::span<const std::uint8_t> bytes) override;

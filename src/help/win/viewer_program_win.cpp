@@ -13,7 +13,7 @@ namespace orvel::help {
 
 namespace fs = std::filesystem;
 
-fs::path RunningProgramFolder() {
+fs::path RunningProgramFile() {
     std::wstring buffer(MAX_PATH, L'\0');
     while (true) {
         const DWORD size =
@@ -23,7 +23,7 @@ fs::path RunningProgramFolder() {
         }
         if (size < buffer.size()) {
             buffer.resize(size);
-            return fs::path(buffer).parent_path();
+            return fs::path(buffer);
         }
         buffer.resize(buffer.size() * 2);
     }
