@@ -25,7 +25,11 @@ const char* const kUsageText =
     "When standard error is a terminal and the work takes more than a moment, a line\n"
     "there shows the bytes read, of how many, the rate and the time left; it is\n"
     "cleared at the end, and never written to a pipe or a file.\n"
+#ifdef _WIN32
+    "The order follows the user's locale of Windows (the regional format in Settings).\n"
+#else
     "The order follows LC_ALL, LC_COLLATE or LANG, as the C library picks it.\n"
+#endif
     "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on bad usage.\n";
 
 namespace {
