@@ -13,7 +13,9 @@
 # With --installer the program comes from SETUP.EXE instead, run silently as
 # an administrator: the installed folder must hold PROGRAM-FOLDER's files and
 # the uninstaller, the Start-menu shortcut (read by SHORTCUT-INFO.EXE) must
-# start orvelwords.exe in that folder and the uninstall entry must name it.
+# start orvelwords.exe in that folder and the uninstall entry must name it
+# (and the installer's icon and version information be the program's;
+# wrestool and icotool read them).
 # The program is started as the shortcut starts it (in its own folder) and
 # used once at 96 dpi (the files typed with their folder, D:\work) and for
 # the help; then the silent uninstall must leave nothing of it but a file
@@ -190,6 +192,16 @@ installed_use() {
     done
     grep -q '^    EstimatedSize    REG_DWORD    0x[1-9a-f]' "$work/entry" ||
         fail "uninstall entry: no size"
+    # The installer and the uninstaller: the program icon at every size, and
+    # the installer's version information the entry's version.
+    local program sizes
+    for program in "$setup" "$program_dir/uninstall.exe"; do
+        wrestool -x -t14 "$program" >"$work/icon.ico"  # icotool reads a PNG image from a file only
+        sizes=$(icotool -l "$work/icon.ico" | sed -n 's/.*--width=\([0-9]*\) .*/\1/p' | sort -n | tr '\n' ' ')
+        [ "$sizes" = "16 24 32 48 64 256 " ] || fail "$(basename "$program")'s icon sizes: $sizes"
+    done
+    wrestool -x --raw -t16 "$setup" | tr -d '\0' | grep -aq "ProductVersion$version" ||
+        fail "the installer's version information does not name $version"
     bash "$(dirname "$0")/../win/licence_notices.sh" "$program_dir" || fail "licence notices"
 
     one_use 96
