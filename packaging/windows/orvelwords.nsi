@@ -86,7 +86,25 @@ FunctionEnd
   WriteRegDWORD ${ROOT} "${UNINSTALL_KEY}" "NoRepair" 1
 !macroend
 
+; An installation already there (an older version, or this one again) is
+; uninstalled first by its own uninstaller, in place, so that the files of
+; the one installed now are all that the next uninstall has to remove.
+!macro UninstallEarlier ROOT
+  ReadRegStr $0 ${ROOT} "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != ""
+  ${AndIf} ${FileExists} "$0\uninstall.exe"
+    ExecWait '"$0\uninstall.exe" /S _?=$0'
+    Delete "$0\uninstall.exe"
+    RMDir "$0"
+  ${EndIf}
+!macroend
+
 Section "Orvelwords"
+  ${If} $AllUsers == 1
+    !insertmacro UninstallEarlier HKLM
+  ${Else}
+    !insertmacro UninstallEarlier HKCU
+  ${EndIf}
   !include "${FILES}"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"

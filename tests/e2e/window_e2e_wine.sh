@@ -170,7 +170,11 @@ installed_use() {
     local lnk="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Orvelwords.lnk"
     local version entry line
     version=$(basename "$setup" | sed -n 's/^orvelwords-\(.*\)-windows-x64-setup\.exe$/\1/p')
+    # Twice: an install over an installation (which first has the earlier one
+    # uninstall itself) leaves the same as one install.
     wine 'D:\tools\setup.exe' /S >"$work/setup.log" 2>&1 || fail "the silent install failed"
+    wineserver -w
+    wine 'D:\tools\setup.exe' /S >>"$work/setup.log" 2>&1 || fail "the second silent install failed"
     wineserver -w
     [ -f "$program_dir/uninstall.exe" ] || fail "no uninstall.exe in C:\\Program Files\\Orvelwords"
     diff -r -x uninstall.exe "$source_folder" "$program_dir" >&2 ||
