@@ -40,7 +40,24 @@ if(ORVEL_BUILD_TESTS)
   endif()
 endif()
 
-# The manifest and the MAINICON icon of src/main/pictures, for any program.
-function(orvel_add_windows_resources target)
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/main/pictures/orvelwords.rc)
+# The publisher, as the programs' version information and the installer name it.
+set(ORVEL_PUBLISHER "Orvelwords developers")
+
+# orvel_add_windows_resources(TARGET DESCRIPTION): the program icon MAINICON
+# (src/main/pictures/mainicon.ico), the manifest (common controls 6, as the
+# invoking user, per-monitor resolution aware, Windows 10 and 11) and the
+# version information (the project's version, the product, DESCRIPTION and
+# the publisher), written into the build folder for TARGET.
+function(orvel_add_windows_resources target description)
+  set(ORVEL_RC_NAME ${target})
+  set(ORVEL_RC_DESCRIPTION "${description}")
+  set(ORVEL_RC_ICON ${PROJECT_SOURCE_DIR}/src/main/pictures/mainicon.ico)
+  set(ORVEL_RC_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows.manifest.in ${ORVEL_RC_MANIFEST} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_resources.rc.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc)
+  # windres does not see the files that the script names.
+  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc APPEND PROPERTY
+               OBJECT_DEPENDS ${ORVEL_RC_ICON} ${ORVEL_RC_MANIFEST})
 endfunction()

@@ -26,7 +26,11 @@ const char* const kUsageText =
     "there shows the bytes read, of how many, the rate and the time left, as much as\n"
     "fits the terminal's width; it is cleared at the end, and never written to a\n"
     "pipe or a file.\n"
+#ifdef _WIN32
+    "The order follows the user's locale of Windows (the regional format in Settings).\n"
+#else
     "The order follows LC_ALL, LC_COLLATE or LANG, as the C library picks it.\n"
+#endif
     "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on bad usage.\n";
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QIcon>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
@@ -12,6 +13,12 @@
 
 #include "contents_file.h"
 #include "help_browser.h"
+
+// The resources of a static library are registered by hand, and outside any
+// namespace.
+static void InitIconResource() {
+    Q_INIT_RESOURCE(lhelp);
+}
 
 namespace orvel::lhelp {
 
@@ -29,7 +36,9 @@ ViewerWindow::ViewerWindow(QWidget* parent)
       contents_(new QTreeWidget),
       back_(new QAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"), this)),
       forward_(new QAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"), this)) {
+    InitIconResource();
     setWindowTitle(QStringLiteral("lhelp"));
+    setWindowIcon(QIcon(QStringLiteral(":/lhelp/lhelp.ico")));
     resize(820, 600);
 
     QToolBar* bar = addToolBar(tr("Navigation"));

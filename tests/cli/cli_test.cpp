@@ -521,6 +521,13 @@ TEST_F(Cli, HelpAndVersion) {
         help.out.rfind(
             "Usage: orvelwords-cli [-o FILE] [--summary] [--counts] [--jobs N] [FILE ...]\n", 0),
         0u);
+    // Where the order comes from, as this platform decides it.
+#ifdef _WIN32
+    EXPECT_NE(help.out.find("follows the user's locale of Windows"), std::string::npos);
+    EXPECT_EQ(help.out.find("LC_ALL"), std::string::npos);
+#else
+    EXPECT_NE(help.out.find("follows LC_ALL, LC_COLLATE or LANG"), std::string::npos);
+#endif
     const Outcome version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("orvelwords-cli ", 0), 0u);

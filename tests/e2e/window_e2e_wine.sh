@@ -6,10 +6,27 @@
 # each in the output folder; and F1 on Open and on Save showing their pages
 # in one lhelp window.
 #   window_e2e_wine.sh PROGRAM-FOLDER LINUX-CLI OUTPUT-FOLDER
+#   window_e2e_wine.sh --installer SETUP.EXE SHORTCUT-INFO.EXE PROGRAM-FOLDER LINUX-CLI OUTPUT-FOLDER
 # The wine prefix is new and sees one drive only, D:, which holds a copy of
 # PROGRAM-FOLDER and the test's files: the program finds nothing it does not
 # bring.
+# With --installer the program comes from SETUP.EXE instead, run silently as
+# an administrator: the installed folder must hold PROGRAM-FOLDER's files and
+# the uninstaller, the Start-menu shortcut (read by SHORTCUT-INFO.EXE) must
+# start orvelwords.exe in that folder and the uninstall entry must name it
+# (and the installer's icon and version information be the program's;
+# wrestool and icotool read them).
+# The program is started as the shortcut starts it (in its own folder) and
+# used once at 96 dpi (the files typed with their folder, D:\work) and for
+# the help; then the silent uninstall must leave nothing of it but a file
+# the user put into its folder.
 set -u
+setup=
+if [ "${1:-}" = --installer ]; then
+    setup=$2
+    shortcut_info=$3
+    shift 3
+fi
 source_folder=$1
 cli=$2
 shots=$3
@@ -21,10 +38,22 @@ start_x 2560x1600
 # The disk the program sees: its folder, and a folder to work in.
 disk=$work/disk
 mkdir -p "$disk/work"
-cp -r "$source_folder" "$disk/program"
-[ -f "$disk/program/orvelwords.exe" ] || fail "no orvelwords.exe in $source_folder"
+[ -f "$source_folder/orvelwords.exe" ] || fail "no orvelwords.exe in $source_folder"
+if [ -z "$setup" ]; then
+    cp -r "$source_folder" "$disk/program"
+    program_dir=$disk/program program_exe='D:\program\orvelwords.exe'
+    use_folder=$disk/work typed_folder=
+else
+    mkdir -p "$disk/tools"
+    cp "$setup" "$disk/tools/setup.exe"
+    cp "$shortcut_info" "$disk/tools/shortcut_info.exe"
+    program_dir=$work/prefix/drive_c/Program\ Files/Orvelwords
+    program_exe='C:\Program Files\Orvelwords\orvelwords.exe'
+    use_folder=$program_dir typed_folder='D:\work\'
+fi
 
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+# No menu entries of the host's desktop for the shortcuts made inside.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 wine wineboot --init </dev/null >"$work/wineboot.log" 2>&1 || fail "wineboot failed"
 wineserver -w
 # Frames and title bars drawn by wine itself, as no window manager runs;
@@ -41,10 +70,10 @@ wineserver -w
 # screen's resolution. A quarter of a core counts as settled.
 settle() { wait_idle 60 5; }
 
-# start_in FOLDER WHEN: starts the program with FOLDER (of the disk) as its
-# working folder and waits for its window, whose id goes to main.
+# start_in FOLDER WHEN: starts the program with FOLDER as its working folder
+# and waits for its window, whose id goes to main.
 start_in() {
-    (cd "$disk/$1" && exec env LC_ALL=C.UTF-8 wine 'D:\program\orvelwords.exe') \
+    (cd "$1" && exec env LC_ALL=C.UTF-8 wine "$program_exe") \
         >"$work/app.log" 2>&1 &
     app_pid=$!
     until_ok 60 window_shown 'Process Bible to Unique Word List' ||
@@ -73,7 +102,7 @@ one_use() {
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     wineserver -k
     wineserver -w
-    start_in work "at $dpi dpi"
+    start_in "$use_folder" "at $dpi dpi"
     geometry=$(xdotool getwindowgeometry "$main")
     echo "$dpi dpi: $geometry" | tr '\n' ' '
     echo
@@ -92,14 +121,14 @@ one_use() {
     # Process.
     xdotool windowfocus --sync "$main" 2>/dev/null
     xdotool key --clearmodifiers Tab Tab space
-    use_dialog 'Open existing file' "$(basename "$input")" || fail "open dialog at $dpi dpi"
+    use_dialog 'Open existing file' "$typed_folder$(basename "$input")" || fail "open dialog at $dpi dpi"
     settle || fail "the program did not settle after Open"
     xdotool key --clearmodifiers Tab Tab Tab space  # Open -> Save -> Close -> Process
     sleep 0.3
     settle || fail "the program did not settle after Process"
     import -window root "$shots/window-$dpi-dpi.png" 2>/dev/null
     xdotool key --clearmodifiers shift+Tab shift+Tab space  # Process -> Close -> Save
-    use_dialog 'Save file as' "$(basename "$saved")" || fail "save dialog at $dpi dpi"
+    use_dialog 'Save file as' "$typed_folder$(basename "$saved")" || fail "save dialog at $dpi dpi"
     until_ok 20 test -e "$saved" || fail "nothing saved at $dpi dpi"
     cmp "$work/expected" "$saved" || fail "the saved list is not the Linux tool's at $dpi dpi"
 
@@ -112,7 +141,7 @@ one_use() {
 # the same viewer on F1 on Save.
 help_use() {
     local viewer
-    start_in program "for the help"
+    start_in "$program_dir" "for the help"
     xdotool windowfocus --sync "$main" 2>/dev/null
     xdotool key --clearmodifiers Tab Tab F1  # on Open
     until_ok 60 window_shown Open || fail "F1 on Open: no viewer window titled Open"
@@ -134,6 +163,71 @@ help_use() {
     close_with_alt_c "after the help"
 }
 
+# installed_use: installs, checks, uses the installed program as its
+# shortcut starts it, uninstalls and checks that nothing of it is left.
+installed_use() {
+    local key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvelwords'
+    local lnk="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Orvelwords.lnk"
+    local version entry line
+    version=$(basename "$setup" | sed -n 's/^orvelwords-\(.*\)-windows-x64-setup\.exe$/\1/p')
+    # Twice: an install over an installation (which first has the earlier one
+    # uninstall itself) leaves the same as one install.
+    wine 'D:\tools\setup.exe' /S >"$work/setup.log" 2>&1 || fail "the silent install failed"
+    wineserver -w
+    wine 'D:\tools\setup.exe' /S >>"$work/setup.log" 2>&1 || fail "the second silent install failed"
+    wineserver -w
+    [ -f "$program_dir/uninstall.exe" ] || fail "no uninstall.exe in C:\\Program Files\\Orvelwords"
+    diff -r -x uninstall.exe "$source_folder" "$program_dir" >&2 ||
+        fail "the installed folder is not the zip's folder"
+    [ -f "$lnk" ] || fail "no Start-menu entry Orvelwords"
+    wine 'D:\tools\shortcut_info.exe' 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Orvelwords.lnk' |
+        tr -d '\r' >"$work/shortcut"
+    printf '%s\n' "$program_exe" 'C:\Program Files\Orvelwords' '' | cmp -s - "$work/shortcut" || {
+        sed 's/^/  shortcut: /' "$work/shortcut" >&2
+        fail "the shortcut does not start orvelwords.exe in its folder"
+    }
+    wine reg query "$key" 2>/dev/null | tr -d '\r' >"$work/entry"
+    for line in "DisplayName    REG_SZ    Orvelwords" "DisplayVersion    REG_SZ    $version" \
+        "Publisher    REG_SZ    Orvelwords developers" \
+        "DisplayIcon    REG_SZ    \"$program_exe\",0" \
+        "UninstallString    REG_SZ    \"C:\\Program Files\\Orvelwords\\uninstall.exe\"" \
+        "QuietUninstallString    REG_SZ    \"C:\\Program Files\\Orvelwords\\uninstall.exe\" /S"; do
+        grep -qxF "    $line" "$work/entry" || { cat "$work/entry" >&2; fail "uninstall entry: no $line"; }
+    done
+    grep -q '^    EstimatedSize    REG_DWORD    0x[1-9a-f]' "$work/entry" ||
+        fail "uninstall entry: no size"
+    # The installer and the uninstaller: the program icon at every size, and
+    # the installer's version information the entry's version.
+    local program sizes
+    for program in "$setup" "$program_dir/uninstall.exe"; do
+        wrestool -x -t14 "$program" >"$work/icon.ico"  # icotool reads a PNG image from a file only
+        sizes=$(icotool -l "$work/icon.ico" | sed -n 's/.*--width=\([0-9]*\) .*/\1/p' | sort -n | tr '\n' ' ')
+        [ "$sizes" = "16 24 32 48 64 256 " ] || fail "$(basename "$program")'s icon sizes: $sizes"
+    done
+    wrestool -x --raw -t16 "$setup" | tr -d '\0' | grep -aq "ProductVersion$version" ||
+        fail "the installer's version information does not name $version"
+    bash "$(dirname "$0")/../win/licence_notices.sh" "$program_dir" || fail "licence notices"
+
+    one_use 96
+    help_use
+    wineserver -k  # the viewer, which keeps running
+    wineserver -w
+
+    echo "a list of my own" >"$program_dir/my list.txt"
+    wine "C:\\Program Files\\Orvelwords\\uninstall.exe" /S >"$work/uninstall.log" 2>&1 ||
+        fail "the silent uninstall failed"
+    wineserver -w  # the uninstaller runs on from a copy of itself
+    entry=$(cd "$program_dir" && find . -mindepth 1)
+    [ "$entry" = "./my list.txt" ] || fail "after uninstalling, the folder holds: $entry"
+    [ -e "$lnk" ] && fail "the Start-menu entry is left after uninstalling"
+    wine reg query "$key" >/dev/null 2>&1 && fail "the uninstall entry is left after uninstalling"
+    echo "PASS: installed silently, the shortcut, entry and notices as they should be, $(wc -l <"$work/expected") words saved and matched, F1 showed the help pages, uninstalled leaving only the user's file"
+}
+
+if [ -n "$setup" ]; then
+    installed_use
+    exit 0
+fi
 one_use 96
 help_use
 one_use 144

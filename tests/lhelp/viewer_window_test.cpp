@@ -1,6 +1,7 @@
 // The viewer's window on the build's help file: every link, anchor, picture
 // and style sheet of every page is found in the file; a request shows its
-// page under the page's title, and Back, Forward and the contents pane follow.
+// page under the page's title (and the icon at every size), and Back, Forward and the contents pane
+// follow.
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -107,6 +108,9 @@ void ViewerWindowTest::requestShowsThePageUnderItsTitle() {
     QCOMPARE(Ask(window, ORVEL_HELP_FILE, "/main/tform_main.btn_open.html"), 3u);
     QVERIFY(window.isVisible());
     QCOMPARE(window.windowTitle(), QStringLiteral("Open"));
+    // The program icon at every size the desktop and Windows show.
+    const QList<QSize> sizes{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {256, 256}};
+    QCOMPARE(window.windowIcon().availableSizes(), sizes);
     QVERIFY(window.Browser()->toPlainText().contains(QStringLiteral("Unable to open file")));
     QCOMPARE(Ask(window, ORVEL_HELP_FILE, "/main/tform_main.btn_save.html"), 3u);
     QCOMPARE(window.windowTitle(), QStringLiteral("Save"));

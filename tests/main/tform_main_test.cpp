@@ -147,7 +147,8 @@ void TformMainTest::window() {
     QCOMPARE(f.windowTitle(), QStringLiteral("Process Bible to Unique Word List"));
     QCOMPARE(f.size(), QSize(1096, 683));
     QCOMPARE(f.DesignedPosition(), QPoint(1628, 1));
-    QVERIFY(!f.windowIcon().isNull());
+    const QList<QSize> iconSizes{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {256, 256}};
+    QCOMPARE(f.windowIcon().availableSizes(), iconSizes);
     QCOMPARE(f.windowState(), Qt::WindowNoState);
     QCOMPARE(f.OpenBible->objectName(), QStringLiteral("OpenBible"));
     QCOMPARE(f.saveWordList->objectName(), QStringLiteral("saveWordList"));

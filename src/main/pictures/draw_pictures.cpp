@@ -1,10 +1,12 @@
-// Draws the program's pictures into a folder: the window icon, the program
-// icon, the three button pictures, the close picture and the licence badge;
-// given a second folder, also the program icon at the icon theme's sizes, as
-// the desktop's menu shows it (packaging/icons/hicolor).
-// The results are committed; rerun after changing a drawing:
+// Draws the program's pictures into a folder: the window icon and the program
+// icon (each an icon file of every size Windows shows), the three button pictures, the close
+// picture and the licence badge; given a second folder, also the program icon at the icon theme's
+// sizes, as the desktop's menu shows it (packaging/icons/hicolor). The results are committed; rerun
+// after changing a drawing:
 //   orvel_draw_pictures src/main/pictures packaging/icons/hicolor
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -20,11 +22,13 @@ QImage Blank(int w, int h) {
     return image;
 }
 
-// An open book: two pale pages with a dark spine and a few lines of text.
-QImage WindowIcon() {
-    QImage image = Blank(16, 16);
+// An open book: two pale pages with a dark spine and a few lines of text,
+// drawn on 16 pixels and scaled to size.
+QImage WindowIcon(int size = 16) {
+    QImage image = Blank(size, size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
     p.setPen(QPen(QColor(60, 40, 20), 1));
     p.setBrush(QColor(250, 245, 225));
     p.drawPolygon(QPolygonF({{0.5, 3.5}, {7.5, 4.5}, {7.5, 14.5}, {0.5, 13.5}}));
@@ -141,6 +145,96 @@ QImage Badge() {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// The sizes of every icon file: what Windows asks for at 96 to 192 dpi, in
+// lists, task switchers and the largest Explorer views.
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 256};
+
+void Put16(QByteArray& out, int value) {
+    out.append(static_cast<char>(value & 0xff));
+    out.append(static_cast<char>((value >> 8) & 0xff));
+}
+
+void Put32(QByteArray& out, quint32 value) {
+    Put16(out, static_cast<int>(value & 0xffff));
+    Put16(out, static_cast<int>(value >> 16));
+}
+
+// One image of an icon file as Windows stores it: up to 64 pixels a 32-bit
+// bottom-up bitmap with its transparency mask, 256 pixels a PNG.
+QByteArray IconImage(const QImage& drawn) {
+    QByteArray out;
+    if (drawn.width() >= 256) {
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        drawn.save(&buffer, "PNG");
+        return out;
+    }
+    const QImage image = drawn.convertToFormat(QImage::Format_ARGB32);
+    const int size = image.width();
+    const int mask_row = ((size + 31) / 32) * 4;
+    Put32(out, 40);
+    Put32(out, static_cast<quint32>(size));
+    Put32(out, static_cast<quint32>(size * 2));  // the colours, then the mask
+    Put16(out, 1);
+    Put16(out, 32);
+    for (int i = 0; i < 6; ++i) {
+        Put32(out, 0);
+    }
+    for (int y = size - 1; y >= 0; --y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < size; ++x) {
+            Put32(out, row[x]);  // B, G, R, A in the file's byte order
+        }
+    }
+    for (int y = size - 1; y >= 0; --y) {
+        QByteArray bits(mask_row, '\0');
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < size; ++x) {
+            if (qAlpha(row[x]) == 0) {
+                bits[x / 8] = static_cast<char>(bits[x / 8] | (0x80 >> (x % 8)));
+            }
+        }
+        out.append(bits);
+    }
+    return out;
+}
+
+// An icon file holding draw(size) at every size of kIconSizes (Qt's own ICO
+// writer stores one image only).
+template <typename Draw>
+bool SaveIcon(Draw draw, const QString& path) {
+    QList<QByteArray> images;
+    for (const int size : kIconSizes) {
+        images.append(IconImage(draw(size)));
+    }
+    QByteArray file;
+    Put16(file, 0);
+    Put16(file, 1);  // an icon
+    Put16(file, static_cast<int>(images.size()));
+    quint32 offset = 6 + 16 * static_cast<quint32>(images.size());
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        const int size = kIconSizes[i];
+        file.append(static_cast<char>(size >= 256 ? 0 : size));
+        file.append(static_cast<char>(size >= 256 ? 0 : size));
+        file.append('\0');  // no palette
+        file.append('\0');
+        Put16(file, 1);   // planes
+        Put16(file, 32);  // bits per pixel
+        Put32(file, static_cast<quint32>(images[i].size()));
+        Put32(file, offset);
+        offset += static_cast<quint32>(images[i].size());
+    }
+    for (const QByteArray& image : images) {
+        file.append(image);
+    }
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 bool Save(const QImage& image, const QString& path, const char* format) {
     if (!image.save(path, format)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -157,8 +251,8 @@ int main(int argc, char** argv) {
     }
     QGuiApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    bool ok = Save(WindowIcon(), folder + "/window_icon.ico", "ICO");
-    ok = Save(ProgramIcon(), folder + "/mainicon.ico", "ICO") && ok;
+    bool ok = SaveIcon([](int size) { return WindowIcon(size); }, folder + "/window_icon.ico");
+    ok = SaveIcon([](int size) { return ProgramIcon(size); }, folder + "/mainicon.ico") && ok;
     ok = Save(OpenPicture(), folder + "/open.png", "PNG") && ok;
     ok = Save(SavePicture(), folder + "/save.png", "PNG") && ok;
     ok = Save(ProcessPicture(), folder + "/process.png", "PNG") && ok;
