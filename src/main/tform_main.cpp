@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -27,8 +28,10 @@
 #include "placement.h"
 #include "process_run.h"
 #include "progress_bar.h"
+#include "qt_settings_shut.h"
 #include "stored_layout.h"
 #include "text_pane.h"
+#include "window_input.h"
 
 Tform_main* form_main = nullptr;
 
@@ -112,10 +115,22 @@ Tform_main::Tform_main(const orvel::LayoutRegistry& layouts, QWidget* parent) : 
 
     CreateHelpComponents();
 
+    // Each value follows the caption that names it, on the screen and for
+    // screen readers.
+    lbl_KeyWords->TieToCaption(Label1);
+    lbl_OrvelWords1->TieToCaption(Label2);
     for (orvel::AutoSizeLabel* label : findChildren<orvel::AutoSizeLabel*>()) {
         label->adjustSize();
     }
+    NameControls();
     connect(BitBtn1, &QPushButton::clicked, this, &Tform_main::CloseButtonClick);
+    orvel::LetEnterPressButtons(this);
+    // A file dropped on the window or on a pane opens as Open would open it.
+    auto* drops =
+        new orvel::FileDropCatcher([this](const QString& file) { OpenDropped(file); }, this);
+    drops->Watch(this);
+    drops->Watch(memo_bible->viewport());
+    drops->Watch(memo_Save_wordlist->viewport());
     // Layouts at 96 pixels per inch scale with the screen through Qt's own
     // high-DPI support: geometry here is in device-independent pixels.
 }
@@ -123,9 +138,13 @@ Tform_main::Tform_main(const orvel::LayoutRegistry& layouts, QWidget* parent) : 
 Tform_main::~Tform_main() {
     // The panes' signals must not reach a half-destroyed window.
     disconnect(memo_Save_wordlist, nullptr, this, nullptr);
-    // The dialogs go before the icon provider they use.
-    delete OpenBible;
-    delete saveWordList;
+    // The dialogs go before the icon provider they use, and leave nothing in
+    // the user's settings.
+    {
+        const orvel::QtSettingsShut shut;
+        delete OpenBible;
+        delete saveWordList;
+    }
     if (form_main == this) {
         form_main = nullptr;
     }
@@ -165,7 +184,15 @@ void Tform_main::CreateHelpComponents() {
                                [this](const QString& message) { report_(message.toStdString()); });
 }
 
+void Tform_main::NameControls() {
+    memo_bible->setAccessibleName(QStringLiteral("Text"));
+    memo_Save_wordlist->setAccessibleName(QStringLiteral("Word list"));
+    prgs_bar_are_we_there_yet->setAccessibleName(QStringLiteral("Progress"));
+}
+
 void Tform_main::CreateDialogs() {
+    // Made without the user's Qt settings: they remember for this window only.
+    const orvel::QtSettingsShut shut;
     OpenBible = new QFileDialog(this);
     OpenBible->setObjectName(QStringLiteral("OpenBible"));
     OpenBible->setWindowTitle(QString::fromLatin1(orvel::kOpenDialogTitle));
@@ -210,6 +237,11 @@ std::optional<QString> Tform_main::RunDialog(QFileDialog& dialog) {
     while (QWidget* popup = QApplication::activePopupWidget()) {
         popup->close();
     }
+    Remember(dialog, chosen);
+    return chosen;
+}
+
+void Tform_main::Remember(QFileDialog& dialog, const std::optional<QString>& chosen) {
     if (chosen) {
         dialog.setProperty(kRememberedName, QFileInfo(*chosen).absoluteFilePath());
     }
@@ -217,7 +249,6 @@ std::optional<QString> Tform_main::RunDialog(QFileDialog& dialog) {
     if (name.contains(QLatin1Char('/'))) {
         dialog.setProperty(kRememberedFolder, QFileInfo(name).path());
     }
-    return chosen;
 }
 
 void Tform_main::btn_OpenClick(QObject*) {
@@ -226,18 +257,30 @@ void Tform_main::btn_OpenClick(QObject*) {
         if (!chosen) {
             return;
         }
-        LetPendingEventsRun();
-        setCursor(Qt::WaitCursor);
-        try {
-            memo_bible->LoadFromFile(*chosen);
-        } catch (...) {
-            unsetCursor();
-            throw;
-        }
-        LetPendingEventsRun();
-        unsetCursor();
-        LetPendingEventsRun();
+        LoadInput(*chosen);
     });
+}
+
+void Tform_main::OpenDropped(const QString& file) {
+    orvel::Guarded(report_, [this, &file] {
+        // As if the Open dialog had given it: the dialog starts there next.
+        Remember(*OpenBible, file);
+        LoadInput(file);
+    });
+}
+
+void Tform_main::LoadInput(const QString& file) {
+    LetPendingEventsRun();
+    setCursor(Qt::WaitCursor);
+    try {
+        memo_bible->LoadFromFile(file);
+    } catch (...) {
+        unsetCursor();
+        throw;
+    }
+    LetPendingEventsRun();
+    unsetCursor();
+    LetPendingEventsRun();
 }
 
 void Tform_main::btn_SaveClick(QObject*) {
@@ -297,7 +340,8 @@ void Tform_main::showEvent(QShowEvent* event) {
 
 void Tform_main::PlaceAsDesigned() {
     QScreen* here = screen();
-    if (here == nullptr) {
+    QWindow* handle = windowHandle();
+    if (here == nullptr || handle == nullptr) {
         return;
     }
     // The designed position is in device pixels; Qt places windows in
@@ -305,10 +349,12 @@ void Tform_main::PlaceAsDesigned() {
     const qreal ratio = here->devicePixelRatio();
     const QPoint designed(qRound(designedPosition_.x() / ratio),
                           qRound(designedPosition_.y() / ratio));
-    QSize frame = frameGeometry().size();
-    if (!isVisible() || frame.width() < width() || frame.height() < height()) {
-        frame = size();
-    }
+    // The designed corner is the frame's, as the window manager draws it. On
+    // X11 the frame is known only once the manager has framed the window:
+    // until then the client's size stands for it, and the place is checked
+    // again when the frame is known (moveEvent).
+    const QMargins margins = handle->frameMargins();
+    framePending_ = margins.isNull();
     std::vector<QRect> available;
     available.push_back(here->availableGeometry());
     for (QScreen* other : QGuiApplication::screens()) {
@@ -316,7 +362,20 @@ void Tform_main::PlaceAsDesigned() {
             available.push_back(other->availableGeometry());
         }
     }
-    move(orvel::PlacedPosition(designed, frame, available));
+    const QPoint place = orvel::PlacedPosition(designed, size().grownBy(margins), available);
+    if (handle->framePosition() != place || framePending_) {
+        // The frame's corner: on X11 the window is placed with the frame's
+        // gravity, so the manager puts its frame, not its client area, there.
+        handle->setFramePosition(place);
+    }
+}
+
+void Tform_main::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (framePending_ && windowHandle() != nullptr && !windowHandle()->frameMargins().isNull()) {
+        PlaceAsDesigned();
+        framePending_ = false;
+    }
 }
 
 void Tform_main::FocusFirstControl() {

@@ -89,19 +89,26 @@ class Tform_main : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void BindMembers();
+    void NameControls();
     void CreateDialogs();
     void CreateHelpComponents();
     void CloseButtonClick();
     std::optional<QString> RunDialog(QFileDialog& dialog);
+    static void Remember(QFileDialog& dialog, const std::optional<QString>& chosen);
+    // Loads file into the input pane under the busy cursor (Open's steps 2-7).
+    void LoadInput(const QString& file);
+    void OpenDropped(const QString& file);
     void PlaceAsDesigned();
     void FocusFirstControl();
 
     QPoint designedPosition_;
     bool endRequested_ = false;
     bool shownBefore_ = false;
+    bool framePending_ = false;  // placed before the window manager framed it
     DialogRunner runDialog_;
     orvel::FailureReporter report_;
     orvel::help::HelpSystem* helpSystem_ = nullptr;
