@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -330,6 +329,10 @@ void Tform_main::closeEvent(QCloseEvent* event) {
 void Tform_main::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
+        if (windowHandle() != nullptr) {
+            windowHandle()->removeEventFilter(this);
+            windowHandle()->installEventFilter(this);
+        }
         PlaceAsDesigned();
     }
     if (!shownBefore_) {
@@ -338,23 +341,26 @@ void Tform_main::showEvent(QShowEvent* event) {
     }
 }
 
-void Tform_main::PlaceAsDesigned() {
+void Tform_main::setVisible(bool visible) {
+    if (visible && windowHandle() == nullptr) {
+        // Placed before the platform window exists, a top-level window is
+        // placed by its frame: on X11 with the frame's gravity, so the window
+        // manager puts the frame's corner, not the client area's, there.
+        move(DesignedPlace(QMargins()));
+    }
+    QWidget::setVisible(visible);
+}
+
+QPoint Tform_main::DesignedPlace(const QMargins& margins) const {
     QScreen* here = screen();
-    QWindow* handle = windowHandle();
-    if (here == nullptr || handle == nullptr) {
-        return;
+    if (here == nullptr) {
+        return designedPosition_;
     }
     // The designed position is in device pixels; Qt places windows in
     // device-independent ones.
     const qreal ratio = here->devicePixelRatio();
     const QPoint designed(qRound(designedPosition_.x() / ratio),
                           qRound(designedPosition_.y() / ratio));
-    // The designed corner is the frame's, as the window manager draws it. On
-    // X11 the frame is known only once the manager has framed the window:
-    // until then the client's size stands for it, and the place is checked
-    // again when the frame is known (moveEvent).
-    const QMargins margins = handle->frameMargins();
-    framePending_ = margins.isNull();
     std::vector<QRect> available;
     available.push_back(here->availableGeometry());
     for (QScreen* other : QGuiApplication::screens()) {
@@ -362,20 +368,35 @@ void Tform_main::PlaceAsDesigned() {
             available.push_back(other->availableGeometry());
         }
     }
-    const QPoint place = orvel::PlacedPosition(designed, size().grownBy(margins), available);
-    if (handle->framePosition() != place || framePending_) {
-        // The frame's corner: on X11 the window is placed with the frame's
-        // gravity, so the manager puts its frame, not its client area, there.
+    return orvel::PlacedPosition(designed, size().grownBy(margins), available);
+}
+
+void Tform_main::PlaceAsDesigned(bool framed) {
+    QWindow* handle = windowHandle();
+    if (handle == nullptr) {
+        return;
+    }
+    // The designed corner is the frame's, and the whole frame lies on the
+    // available desktop. On X11 the frame is known only once the window
+    // manager has framed the shown window: until then the client's size
+    // stands for it, and the window is placed again then (eventFilter).
+    const QMargins margins = handle->frameMargins();
+    framePending_ = !framed && margins.isNull();
+    const QPoint place = DesignedPlace(margins);
+    if (!framed) {
+        handle->setFramePosition(place);
+        placedAt_ = place;
+    } else if (place != placedAt_) {
         handle->setFramePosition(place);
     }
 }
 
-void Tform_main::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    if (framePending_ && windowHandle() != nullptr && !windowHandle()->frameMargins().isNull()) {
-        PlaceAsDesigned();
-        framePending_ = false;
+bool Tform_main::eventFilter(QObject* watched, QEvent* event) {
+    if (framePending_ && watched == windowHandle() && event->type() == QEvent::Expose &&
+        !windowHandle()->frameMargins().isNull()) {
+        PlaceAsDesigned(true);
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Tform_main::FocusFirstControl() {

@@ -89,7 +89,14 @@ class Tform_main : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  public:
+    void setVisible(bool visible) override;
+
+  private:
+    // Where the frame's corner goes, for a frame of these margins.
+    QPoint DesignedPlace(const QMargins& margins) const;
 
   private:
     void BindMembers();
@@ -102,10 +109,12 @@ class Tform_main : public QWidget {
     // Loads file into the input pane under the busy cursor (Open's steps 2-7).
     void LoadInput(const QString& file);
     void OpenDropped(const QString& file);
-    void PlaceAsDesigned();
+    // framed: again, once the window manager has framed the shown window.
+    void PlaceAsDesigned(bool framed = false);
     void FocusFirstControl();
 
     QPoint designedPosition_;
+    QPoint placedAt_;  // where the frame was placed when the window was shown
     bool endRequested_ = false;
     bool shownBefore_ = false;
     bool framePending_ = false;  // placed before the window manager framed it
