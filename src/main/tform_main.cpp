@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "auto_size_label.h"
+#include "clear_of_text.h"
 #include "collator.h"
 #include "name_only_icons.h"
 #include "parallel_collector.h"
@@ -122,6 +123,8 @@ Tform_main::Tform_main(const orvel::LayoutRegistry& layouts, QWidget* parent) : 
         label->adjustSize();
     }
     NameControls();
+    // The badge keeps clear of the credits' rows in any font.
+    new orvel::ClearOfText(StaticText1, Image1);
     connect(BitBtn1, &QPushButton::clicked, this, &Tform_main::CloseButtonClick);
     orvel::LetEnterPressButtons(this);
     // A file dropped on the window or on a pane opens as Open would open it.

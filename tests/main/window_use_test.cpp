@@ -9,12 +9,14 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QtMath>
 #include <fstream>
 
 #include "auto_size_label.h"
@@ -272,8 +274,9 @@ void WindowUseTest::labelsInOtherFonts_data() {
 
 // Whatever the font: every caption and count lies inside the window, holds
 // its text's advance, height and ink, and touches no other control; each
-// count stays right of its caption. Checked as built, with long counts, and
-// after the font changes under the shown window.
+// count stays right of its caption; the badge hides none of the credits.
+// Checked as built, with long counts, and after the font changes under the
+// shown window.
 void WindowUseTest::labelsInOtherFonts() {
     QFETCH(QString, family);
     QFETCH(int, points);
@@ -320,7 +323,29 @@ void WindowUseTest::labelsInOtherFonts() {
             }
         }
     };
+    // The badge hides no word of the credits: where it lies, the credits
+    // alone draw nothing but their background.
+    auto badgeClear = [&f](const char* when) {
+        const QImage credits = f.StaticText1->grab().toImage();
+        const QRect under = f.Image1->geometry()
+                                .translated(-f.StaticText1->pos())
+                                .intersected(QRect(QPoint(), f.StaticText1->size()));
+        const QRgb background = f.StaticText1->palette().color(QPalette::Window).rgb();
+        const qreal ratio = credits.devicePixelRatio();
+        for (int y = qFloor(under.top() * ratio); y < qCeil((under.bottom() + 1) * ratio); ++y) {
+            for (int x = qFloor(under.left() * ratio); x < qCeil((under.right() + 1) * ratio);
+                 ++x) {
+                if (credits.pixel(x, y) != background) {
+                    QFAIL(qPrintable(QStringLiteral("the badge hides credits at %1,%2 %3")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(when)));
+                }
+            }
+        }
+    };
     check("as built");
+    badgeClear("as built");
     f.lbl_KeyWords->SetCaption(QStringLiteral("1234567890"));
     f.lbl_OrvelWords1->SetCaption(QStringLiteral("2147483647"));
     check("with long counts");
@@ -330,6 +355,7 @@ void WindowUseTest::labelsInOtherFonts() {
     f.setFont(other);
     QTRY_COMPARE(f.lbl_OrvelWords1->x(), std::max(808, f.Label2->geometry().right() + 4));
     check("after a change of font");
+    badgeClear("after a change of font");
 }
 
 // Qt's file dialogs write their history to the user's Qt settings when they
