@@ -4,7 +4,7 @@
 # the dialog, the saved list compared byte for byte with the Linux tool's,
 # Alt+C; once at 96 and once at 144 pixels per inch, with a screenshot of
 # each in the output folder; and F1 on Open and on Save showing their pages
-# in one lhelp window.
+# in one lhelp window; and afterwards no Qt settings in the user's registry.
 #   window_e2e_wine.sh PROGRAM-FOLDER LINUX-CLI OUTPUT-FOLDER
 # The wine prefix is new and sees one drive only, D:, which holds a copy of
 # PROGRAM-FOLDER and the test's files: the program finds nothing it does not
@@ -137,4 +137,7 @@ help_use() {
 one_use 96
 help_use
 one_use 144
+# The dialogs were used twice: nothing of theirs is in the user's registry.
+wine reg query 'HKCU\Software\QtProject' >/dev/null 2>&1 &&
+    fail "the program wrote HKCU\Software\QtProject"
 echo "PASS: $(wc -l <"$work/expected") words saved and matched at 96 and 144 dpi, F1 showed the help pages; screenshots in $shots"
