@@ -380,23 +380,34 @@ void Tform_main::PlaceAsDesigned(bool framed) {
         return;
     }
     // The designed corner is the frame's, and the whole frame lies on the
-    // available desktop. On X11 the frame is known only once the window
-    // manager has framed the shown window: until then the client's size
-    // stands for it, and the window is placed again then (eventFilter).
-    const QMargins margins = handle->frameMargins();
-    framePending_ = !framed && margins.isNull();
-    const QPoint place = DesignedPlace(margins);
+    // available desktop. The frame as it is drawn is known only once the
+    // window is shown (on X11, once the window manager has framed it): until
+    // then Qt's idea of it stands, and the window is placed again then
+    // (eventFilter).
+    const QMargins qtMargins = handle->frameMargins();
     if (!framed) {
+        const QPoint place = DesignedPlace(qtMargins);
         handle->setFramePosition(place);
         placedAt_ = place;
-    } else if (place != placedAt_) {
-        handle->setFramePosition(place);
+        framePending_ = true;
+        return;
+    }
+    const QMargins drawn = orvel::DrawnFrameMargins(*handle);
+    if (drawn.isNull()) {
+        return;  // not framed yet: the next exposure tells
+    }
+    framePending_ = false;
+    // Qt puts the client area at the asked corner plus its own margins.
+    const QPoint asked = DesignedPlace(drawn) +
+                         QPoint(drawn.left() - qtMargins.left(), drawn.top() - qtMargins.top());
+    if (asked != placedAt_) {
+        handle->setFramePosition(asked);
+        placedAt_ = asked;
     }
 }
 
 bool Tform_main::eventFilter(QObject* watched, QEvent* event) {
-    if (framePending_ && watched == windowHandle() && event->type() == QEvent::Expose &&
-        !windowHandle()->frameMargins().isNull()) {
+    if (framePending_ && watched == windowHandle() && event->type() == QEvent::Expose) {
         PlaceAsDesigned(true);
     }
     return QWidget::eventFilter(watched, event);

@@ -114,10 +114,10 @@ class Tform_main : public QWidget {
     void FocusFirstControl();
 
     QPoint designedPosition_;
-    QPoint placedAt_;  // where the frame was placed when the window was shown
+    QPoint placedAt_;  // the frame corner last asked for
     bool endRequested_ = false;
     bool shownBefore_ = false;
-    bool framePending_ = false;  // placed before the window manager framed it
+    bool framePending_ = false;  // shown, its drawn frame not yet seen
     DialogRunner runDialog_;
     orvel::FailureReporter report_;
     orvel::help::HelpSystem* helpSystem_ = nullptr;

@@ -86,6 +86,12 @@ one_use() {
     { [ "$width" -ge "$client_width" ] && [ "$width" -le $((client_width + 16)) ] &&
         [ "$height" -ge "$client_height" ] && [ "$height" -le $((client_height + 48)) ]; } ||
         fail "window of $size at $dpi dpi: its client area is not ${client_width}x$client_height"
+    # The window, frame and all (wine draws it), lies on the 2560x1600 screen.
+    local x y
+    read -r x y < <(echo "$geometry" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p')
+    { [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + width)) -le 2560 ] &&
+        [ $((y + height)) -le 1600 ]; } ||
+        fail "window of $size at $x,$y at $dpi dpi: its frame runs off the screen"
 
     # Keys, as the frame that wine draws moves the client area: the focus
     # starts in the input pane; Tab order: output pane, Open, Save, Close,
