@@ -45,12 +45,13 @@ QSize AutoSizeLabel::sizeHint() const {
 
 void AutoSizeLabel::FitAndPlace() {
     adjustSize();
-    if (!caption_) {
+    const QLabel* caption = Caption();
+    if (caption == nullptr) {
         return;
     }
-    const int afterCaption = caption_->geometry().right() + 1 + designedGap_;
+    const int afterCaption = caption->geometry().right() + 1 + designedGap_;
     move(std::max(designedTopLeft_.x(), afterCaption), designedTopLeft_.y());
-    setAccessibleName(caption_->text().trimmed() + QLatin1Char(' ') + text());
+    setAccessibleName(caption->text().trimmed() + QLatin1Char(' ') + text());
 }
 
 void AutoSizeLabel::changeEvent(QEvent* event) {
@@ -63,7 +64,8 @@ void AutoSizeLabel::changeEvent(QEvent* event) {
 
 bool AutoSizeLabel::eventFilter(QObject* watched, QEvent* event) {
     // The caption grew or shrank (a new font): the value follows it.
-    if (watched == caption_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+    if (watched == caption_.data() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         FitAndPlace();
     }
     return QLabel::eventFilter(watched, event);

@@ -36,7 +36,10 @@ class AutoSizeLabel : public QLabel {
   private:
     void FitAndPlace();
 
-    QPointer<QLabel> caption_;
+    // The caption, as long as it is one (not while it is being destroyed).
+    QLabel* Caption() const { return qobject_cast<QLabel*>(caption_.data()); }
+
+    QPointer<QObject> caption_;
     QPoint designedTopLeft_;
     int designedGap_ = 0;
 };

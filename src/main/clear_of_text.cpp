@@ -53,7 +53,8 @@ ClearOfText::ClearOfText(QLabel* text, QWidget* picture)
 }
 
 bool ClearOfText::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == text_ &&
+    // (Not while the text is being destroyed: it is no label by then.)
+    if (qobject_cast<QLabel*>(watched) == text_ &&
         (event->type() == QEvent::FontChange || event->type() == QEvent::Resize ||
          event->type() == QEvent::StyleChange)) {
         Place();
