@@ -1,7 +1,14 @@
 #include "placement.h"
 
 #include <QRegion>
+#include <QWindow>
 #include <algorithm>
+#include <cmath>
+
+#ifdef _WIN32
+#include <dwmapi.h>
+#include <windows.h>
+#endif
 
 namespace orvel {
 
@@ -33,6 +40,33 @@ QPoint PlacedPosition(QPoint designed, QSize frame, const std::vector<QRect>& av
     };
     return {place(designed.x(), frame.width(), screen.left(), screen.width()),
             place(designed.y(), frame.height(), screen.top(), screen.height())};
+}
+
+QMargins DrawnFrameMargins(QWindow& window) {
+#ifdef _WIN32
+    const auto hwnd = reinterpret_cast<HWND>(window.winId());
+    RECT frame{};
+    if (FAILED(DwmGetWindowAttribute(hwnd, DWMWA_EXTENDED_FRAME_BOUNDS, &frame, sizeof frame)) ||
+        frame.right <= frame.left) {
+        if (!GetWindowRect(hwnd, &frame)) {
+            return window.frameMargins();
+        }
+    }
+    RECT client{};
+    POINT corner{0, 0};
+    if (!GetClientRect(hwnd, &client) || !ClientToScreen(hwnd, &corner)) {
+        return window.frameMargins();
+    }
+    const qreal ratio = window.devicePixelRatio();
+    auto logical = [ratio](long pixels) {
+        return static_cast<int>(std::ceil(std::max(0L, pixels) / ratio));
+    };
+    return QMargins(logical(corner.x - frame.left), logical(corner.y - frame.top),
+                    logical(frame.right - (corner.x + client.right)),
+                    logical(frame.bottom - (corner.y + client.bottom)));
+#else
+    return window.frameMargins();
+#endif
 }
 
 }  // namespace orvel

@@ -21,14 +21,17 @@
 #include <string_view>
 
 #include "auto_size_label.h"
+#include "clear_of_text.h"
 #include "collator.h"
 #include "name_only_icons.h"
 #include "parallel_collector.h"
 #include "placement.h"
 #include "process_run.h"
 #include "progress_bar.h"
+#include "qt_settings_shut.h"
 #include "stored_layout.h"
 #include "text_pane.h"
+#include "window_input.h"
 
 Tform_main* form_main = nullptr;
 
@@ -112,10 +115,24 @@ Tform_main::Tform_main(const orvel::LayoutRegistry& layouts, QWidget* parent) : 
 
     CreateHelpComponents();
 
+    // Each value follows the caption that names it, on the screen and for
+    // screen readers.
+    lbl_KeyWords->TieToCaption(Label1);
+    lbl_OrvelWords1->TieToCaption(Label2);
     for (orvel::AutoSizeLabel* label : findChildren<orvel::AutoSizeLabel*>()) {
         label->adjustSize();
     }
+    NameControls();
+    // The badge keeps clear of the credits' rows in any font.
+    new orvel::ClearOfText(StaticText1, Image1);
     connect(BitBtn1, &QPushButton::clicked, this, &Tform_main::CloseButtonClick);
+    orvel::LetEnterPressButtons(this);
+    // A file dropped on the window or on a pane opens as Open would open it.
+    auto* drops =
+        new orvel::FileDropCatcher([this](const QString& file) { OpenDropped(file); }, this);
+    drops->Watch(this);
+    drops->Watch(memo_bible->viewport());
+    drops->Watch(memo_Save_wordlist->viewport());
     // Layouts at 96 pixels per inch scale with the screen through Qt's own
     // high-DPI support: geometry here is in device-independent pixels.
 }
@@ -123,9 +140,13 @@ Tform_main::Tform_main(const orvel::LayoutRegistry& layouts, QWidget* parent) : 
 Tform_main::~Tform_main() {
     // The panes' signals must not reach a half-destroyed window.
     disconnect(memo_Save_wordlist, nullptr, this, nullptr);
-    // The dialogs go before the icon provider they use.
-    delete OpenBible;
-    delete saveWordList;
+    // The dialogs go before the icon provider they use, and leave nothing in
+    // the user's settings.
+    {
+        const orvel::QtSettingsShut shut;
+        delete OpenBible;
+        delete saveWordList;
+    }
     if (form_main == this) {
         form_main = nullptr;
     }
@@ -165,7 +186,15 @@ void Tform_main::CreateHelpComponents() {
                                [this](const QString& message) { report_(message.toStdString()); });
 }
 
+void Tform_main::NameControls() {
+    memo_bible->setAccessibleName(QStringLiteral("Text"));
+    memo_Save_wordlist->setAccessibleName(QStringLiteral("Word list"));
+    prgs_bar_are_we_there_yet->setAccessibleName(QStringLiteral("Progress"));
+}
+
 void Tform_main::CreateDialogs() {
+    // Made without the user's Qt settings: they remember for this window only.
+    const orvel::QtSettingsShut shut;
     OpenBible = new QFileDialog(this);
     OpenBible->setObjectName(QStringLiteral("OpenBible"));
     OpenBible->setWindowTitle(QString::fromLatin1(orvel::kOpenDialogTitle));
@@ -210,6 +239,11 @@ std::optional<QString> Tform_main::RunDialog(QFileDialog& dialog) {
     while (QWidget* popup = QApplication::activePopupWidget()) {
         popup->close();
     }
+    Remember(dialog, chosen);
+    return chosen;
+}
+
+void Tform_main::Remember(QFileDialog& dialog, const std::optional<QString>& chosen) {
     if (chosen) {
         dialog.setProperty(kRememberedName, QFileInfo(*chosen).absoluteFilePath());
     }
@@ -217,7 +251,6 @@ std::optional<QString> Tform_main::RunDialog(QFileDialog& dialog) {
     if (name.contains(QLatin1Char('/'))) {
         dialog.setProperty(kRememberedFolder, QFileInfo(name).path());
     }
-    return chosen;
 }
 
 void Tform_main::btn_OpenClick(QObject*) {
@@ -226,18 +259,30 @@ void Tform_main::btn_OpenClick(QObject*) {
         if (!chosen) {
             return;
         }
-        LetPendingEventsRun();
-        setCursor(Qt::WaitCursor);
-        try {
-            memo_bible->LoadFromFile(*chosen);
-        } catch (...) {
-            unsetCursor();
-            throw;
-        }
-        LetPendingEventsRun();
-        unsetCursor();
-        LetPendingEventsRun();
+        LoadInput(*chosen);
     });
+}
+
+void Tform_main::OpenDropped(const QString& file) {
+    orvel::Guarded(report_, [this, &file] {
+        // As if the Open dialog had given it: the dialog starts there next.
+        Remember(*OpenBible, file);
+        LoadInput(file);
+    });
+}
+
+void Tform_main::LoadInput(const QString& file) {
+    LetPendingEventsRun();
+    setCursor(Qt::WaitCursor);
+    try {
+        memo_bible->LoadFromFile(file);
+    } catch (...) {
+        unsetCursor();
+        throw;
+    }
+    LetPendingEventsRun();
+    unsetCursor();
+    LetPendingEventsRun();
 }
 
 void Tform_main::btn_SaveClick(QObject*) {
@@ -287,6 +332,10 @@ void Tform_main::closeEvent(QCloseEvent* event) {
 void Tform_main::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
+        if (windowHandle() != nullptr) {
+            windowHandle()->removeEventFilter(this);
+            windowHandle()->installEventFilter(this);
+        }
         PlaceAsDesigned();
     }
     if (!shownBefore_) {
@@ -295,20 +344,26 @@ void Tform_main::showEvent(QShowEvent* event) {
     }
 }
 
-void Tform_main::PlaceAsDesigned() {
+void Tform_main::setVisible(bool visible) {
+    if (visible && windowHandle() == nullptr) {
+        // Placed before the platform window exists, a top-level window is
+        // placed by its frame: on X11 with the frame's gravity, so the window
+        // manager puts the frame's corner, not the client area's, there.
+        move(DesignedPlace(QMargins()));
+    }
+    QWidget::setVisible(visible);
+}
+
+QPoint Tform_main::DesignedPlace(const QMargins& margins) const {
     QScreen* here = screen();
     if (here == nullptr) {
-        return;
+        return designedPosition_;
     }
     // The designed position is in device pixels; Qt places windows in
     // device-independent ones.
     const qreal ratio = here->devicePixelRatio();
     const QPoint designed(qRound(designedPosition_.x() / ratio),
                           qRound(designedPosition_.y() / ratio));
-    QSize frame = frameGeometry().size();
-    if (!isVisible() || frame.width() < width() || frame.height() < height()) {
-        frame = size();
-    }
     std::vector<QRect> available;
     available.push_back(here->availableGeometry());
     for (QScreen* other : QGuiApplication::screens()) {
@@ -316,7 +371,46 @@ void Tform_main::PlaceAsDesigned() {
             available.push_back(other->availableGeometry());
         }
     }
-    move(orvel::PlacedPosition(designed, frame, available));
+    return orvel::PlacedPosition(designed, size().grownBy(margins), available);
+}
+
+void Tform_main::PlaceAsDesigned(bool framed) {
+    QWindow* handle = windowHandle();
+    if (handle == nullptr) {
+        return;
+    }
+    // The designed corner is the frame's, and the whole frame lies on the
+    // available desktop. The frame as it is drawn is known only once the
+    // window is shown (on X11, once the window manager has framed it): until
+    // then Qt's idea of it stands, and the window is placed again then
+    // (eventFilter).
+    const QMargins qtMargins = handle->frameMargins();
+    if (!framed) {
+        const QPoint place = DesignedPlace(qtMargins);
+        handle->setFramePosition(place);
+        placedAt_ = place;
+        framePending_ = true;
+        return;
+    }
+    const QMargins drawn = orvel::DrawnFrameMargins(*handle);
+    if (drawn.isNull()) {
+        return;  // not framed yet: the next exposure tells
+    }
+    framePending_ = false;
+    // Qt puts the client area at the asked corner plus its own margins.
+    const QPoint asked = DesignedPlace(drawn) +
+                         QPoint(drawn.left() - qtMargins.left(), drawn.top() - qtMargins.top());
+    if (asked != placedAt_) {
+        handle->setFramePosition(asked);
+        placedAt_ = asked;
+    }
+}
+
+bool Tform_main::eventFilter(QObject* watched, QEvent* event) {
+    if (framePending_ && watched == windowHandle() && event->type() == QEvent::Expose) {
+        PlaceAsDesigned(true);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Tform_main::FocusFirstControl() {

@@ -89,19 +89,35 @@ class Tform_main : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  public:
+    void setVisible(bool visible) override;
+
+  private:
+    // Where the frame's corner goes, for a frame of these margins.
+    QPoint DesignedPlace(const QMargins& margins) const;
 
   private:
     void BindMembers();
+    void NameControls();
     void CreateDialogs();
     void CreateHelpComponents();
     void CloseButtonClick();
     std::optional<QString> RunDialog(QFileDialog& dialog);
-    void PlaceAsDesigned();
+    static void Remember(QFileDialog& dialog, const std::optional<QString>& chosen);
+    // Loads file into the input pane under the busy cursor (Open's steps 2-7).
+    void LoadInput(const QString& file);
+    void OpenDropped(const QString& file);
+    // framed: again, once the window manager has framed the shown window.
+    void PlaceAsDesigned(bool framed = false);
     void FocusFirstControl();
 
     QPoint designedPosition_;
+    QPoint placedAt_;  // the frame corner last asked for
     bool endRequested_ = false;
     bool shownBefore_ = false;
+    bool framePending_ = false;  // shown, its drawn frame not yet seen
     DialogRunner runDialog_;
     orvel::FailureReporter report_;
     orvel::help::HelpSystem* helpSystem_ = nullptr;

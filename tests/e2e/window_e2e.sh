@@ -2,7 +2,8 @@
 # Starts an X server of its own, runs the real program on it and uses it as a
 # person would: Open a file through the dialog, press Process, Save through
 # the dialog, compare the saved list with the command-line tool's, and close
-# the window with Alt+C. Every wait is bounded.
+# the window with Alt+C; in a new, empty home, which holds nothing afterwards
+# (no Qt settings of the dialogs). Every wait is bounded.
 set -u
 program=$1
 cli=$2
@@ -23,6 +24,10 @@ input="$work/input text.txt"
 "$cli" "$input" >"$work/expected" || fail "orvelwords-cli failed"
 [ -s "$work/expected" ] || fail "empty expected list"
 
+# Caches (fonts) are the system's business, not the program's.
+export HOME=$work/home XDG_CACHE_HOME=$work/cache
+unset XDG_CONFIG_HOME
+mkdir -p "$HOME"
 cd "$work" || fail "no work folder"
 start_program "$program"
 
@@ -54,4 +59,6 @@ cmp "$work/expected" "$saved" || fail "the saved list is not the expected list"
 # Alt+C closes the window and the program ends with status 0.
 xdotool windowfocus --sync "$main" 2>/dev/null
 close_with_alt_c
+left=$(find "$HOME" -mindepth 1 | head -n 5)
+[ -z "$left" ] || fail "the program wrote into the home folder: $left"
 echo "PASS: $(wc -l <"$saved") words saved and matched"

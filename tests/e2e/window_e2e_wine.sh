@@ -4,7 +4,7 @@
 # the dialog, the saved list compared byte for byte with the Linux tool's,
 # Alt+C; once at 96 and once at 144 pixels per inch, with a screenshot of
 # each in the output folder; and F1 on Open and on Save showing their pages
-# in one lhelp window.
+# in one lhelp window; and afterwards no Qt settings in the user's registry.
 #   window_e2e_wine.sh PROGRAM-FOLDER LINUX-CLI OUTPUT-FOLDER
 #   window_e2e_wine.sh --installer SETUP.EXE SHORTCUT-INFO.EXE PROGRAM-FOLDER LINUX-CLI OUTPUT-FOLDER
 # The wine prefix is new and sees one drive only, D:, which holds a copy of
@@ -115,6 +115,12 @@ one_use() {
     { [ "$width" -ge "$client_width" ] && [ "$width" -le $((client_width + 16)) ] &&
         [ "$height" -ge "$client_height" ] && [ "$height" -le $((client_height + 48)) ]; } ||
         fail "window of $size at $dpi dpi: its client area is not ${client_width}x$client_height"
+    # The window, frame and all (wine draws it), lies on the 2560x1600 screen.
+    local x y
+    read -r x y < <(echo "$geometry" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p')
+    { [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + width)) -le 2560 ] &&
+        [ $((y + height)) -le 1600 ]; } ||
+        fail "window of $size at $x,$y at $dpi dpi: its frame runs off the screen"
 
     # Keys, as the frame that wine draws moves the client area: the focus
     # starts in the input pane; Tab order: output pane, Open, Save, Close,
@@ -231,4 +237,7 @@ fi
 one_use 96
 help_use
 one_use 144
+# The dialogs were used twice: nothing of theirs is in the user's registry.
+wine reg query 'HKCU\Software\QtProject' >/dev/null 2>&1 &&
+    fail "the program wrote HKCU\Software\QtProject"
 echo "PASS: $(wc -l <"$work/expected") words saved and matched at 96 and 144 dpi, F1 showed the help pages; screenshots in $shots"

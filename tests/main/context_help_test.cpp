@@ -112,7 +112,7 @@ void ContextHelpTest::keywordOfEachControl_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("keyword");
     QTest::newRow("memo_bible") << "memo_bible"
-                                << "main";
+                                << "orvel/general instructions.html";
     QTest::newRow("memo_Save_wordlist") << "memo_Save_wordlist"
                                         << "orvel/general instructions.html";
     QTest::newRow("btn_Open") << "btn_Open"
@@ -122,13 +122,13 @@ void ContextHelpTest::keywordOfEachControl_data() {
     QTest::newRow("btn_Process") << "btn_Process"
                                  << "orvel/main/tform_main.btn_process.html";
     QTest::newRow("BitBtn1") << "BitBtn1"
-                             << "main";
+                             << "orvel/general instructions.html";
     QTest::newRow("StaticText1") << "StaticText1"
-                                 << "main";
+                                 << "orvel/general instructions.html";
     QTest::newRow("pnl_alpha_jump") << "pnl_alpha_jump"
-                                    << "main";
+                                    << "orvel/general instructions.html";
     QTest::newRow("prgs_bar_are_we_there_yet") << "prgs_bar_are_we_there_yet"
-                                               << "main";
+                                               << "orvel/general instructions.html";
 }
 
 void ContextHelpTest::keywordOfEachControl() {
@@ -147,9 +147,11 @@ void ContextHelpTest::f1Box_data() {
     QTest::addColumn<bool>("helpFilePresent");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("textStart");
-    // "main" is no page of the help file: its prefix is not "orvel".
-    QTest::newRow("input pane asks for main")
-        << "memo_bible" << true << orvel::help::kTitleTopicNotFound << "";
+    // The window's own keyword is a page of the help file: F1 in the input
+    // pane goes on to the viewer.
+    QTest::newRow("input pane without a viewer")
+        << "memo_bible" << true << orvel::help::kTitleViewerError
+        << "The chm viewer program lhelp was not found";
     QTest::newRow("Open without the help file")
         << "btn_Open" << false << orvel::help::kTitleNoDatabase << "";
     QTest::newRow("Process with the file but no viewer")
@@ -181,21 +183,32 @@ void ContextHelpTest::f1Box() {
 }
 
 void ContextHelpTest::f1ReachesTheViewer_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("textStart");  // of the box; none when empty
-    QTest::newRow("shown") << "3"
+    const QString open = QStringLiteral("/main/tform_main.btn_open.html");
+    const QString general = QStringLiteral("/general instructions.html");
+    QTest::newRow("shown") << "btn_Open" << open << "3"
                            << "";
     QTest::newRow("no such page")
-        << "5"
+        << "btn_Open" << open << "5"
         << "lhelp can not find the help entry \"/main/tform_main.btn_open.html\"";
-    QTest::newRow("file cannot be opened") << "4"
+    QTest::newRow("file cannot be opened") << "btn_Open" << open << "4"
                                            << "lhelp can not open the file \"";
+    // The first F1 of a new window, in the input pane, and on Close.
+    QTest::newRow("input pane: general page") << "memo_bible" << general << "3"
+                                              << "";
+    QTest::newRow("Close: general page") << "BitBtn1" << general << "3"
+                                         << "";
 }
 
-// F1 on Open with the help file present and the test viewer on PATH: the
-// viewer is started, gets the record for the absolute path of the help file
-// and the Open page, and its reply decides what the user sees.
+// F1 with the help file present and the test viewer on PATH: the viewer is
+// started, gets the record for the absolute path of the help file and the
+// control's page, and its reply decides what the user sees.
 void ContextHelpTest::f1ReachesTheViewer() {
+    QFETCH(QString, focused);
+    QFETCH(QString, url);
     QFETCH(QString, reply);
     QFETCH(QString, textStart);
     QVERIFY(QDir().mkpath(QStringLiteral("DadUR")));
@@ -214,8 +227,9 @@ void ContextHelpTest::f1ReachesTheViewer() {
     ScriptedWindow w;
     w.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
-    w.window->btn_Open->setFocus();
-    const SeenBox box = BoxDuring([&] { QTest::keyClick(w.window->btn_Open, Qt::Key_F1); });
+    QWidget* widget = w.window->findChild<QWidget*>(focused);
+    widget->setFocus();
+    const SeenBox box = BoxDuring([&] { QTest::keyClick(widget, Qt::Key_F1); });
     // The viewer ends when it sees "quit"; the next row starts its own.
     QFile(control + QStringLiteral("/quit")).open(QIODevice::WriteOnly);
     QTest::qWait(300);
@@ -223,7 +237,7 @@ void ContextHelpTest::f1ReachesTheViewer() {
     const auto requests = ViewerRequests(control);
     QCOMPARE(requests.size(), std::size_t{1});
     QCOMPARE(requests[0].type, orvel::help::kRequestShowUrl);
-    QCOMPARE(requests[0].url, std::string("/main/tform_main.btn_open.html"));
+    QCOMPARE(requests[0].url, url.toStdString());
     QCOMPARE(QFileInfo(QString::fromStdString(requests[0].fileName)).canonicalFilePath(),
              QFileInfo(QStringLiteral("DadUR/trial.ldp.chm")).canonicalFilePath());
     if (textStart.isEmpty()) {

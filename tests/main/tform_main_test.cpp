@@ -73,7 +73,13 @@ void TformMainTest::controls() {
     QVERIFY(control != nullptr);
     QCOMPARE(control->parentWidget(), w.window.get());
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
-    QCOMPARE(control->geometry(), geometry);
+    if (name == QLatin1String("Image1") && QFontDatabase::families().isEmpty()) {
+        // Without fonts (Qt's offscreen platform on Windows) the credits'
+        // rows are of a made-up font, and the badge keeps clear of them.
+        QCOMPARE(control->size(), geometry.size());
+    } else {
+        QCOMPARE(control->geometry(), geometry);
+    }
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         QCOMPARE(button->text(), text);
         QVERIFY(!button->icon().isNull());
@@ -105,13 +111,23 @@ void TformMainTest::labelsSizeToCaption() {
                   {f.lbl_OrvelWords1, {808, 228}, "0"}};
     for (const auto& l : labels) {
         QCOMPARE(l.label->text(), QString::fromLatin1(l.caption));
-        QCOMPARE(l.label->pos(), l.topLeft);
         QCOMPARE(l.label->size(), l.label->sizeHint());
+        QCOMPARE(l.label->y(), l.topLeft.y());
+        if (l.label->buddy() != nullptr) {  // a caption
+            QCOMPARE(l.label->x(), l.topLeft.x());
+        }
     }
+    // A value starts at its place, or after its caption where that runs
+    // further in this font (the layout's gap of 3 pixels kept).
+    QCOMPARE(f.Label1->buddy(), f.lbl_KeyWords);
+    QCOMPARE(f.Label2->buddy(), f.lbl_OrvelWords1);
+    QCOMPARE(f.lbl_KeyWords->x(), std::max(192, f.Label1->geometry().right() + 4));
+    QCOMPARE(f.lbl_OrvelWords1->x(), std::max(808, f.Label2->geometry().right() + 4));
+    const QPoint at = f.lbl_OrvelWords1->pos();
     const int narrow = f.lbl_OrvelWords1->width();
     f.lbl_OrvelWords1->SetCaption(QStringLiteral("1234567890"));
     QVERIFY(f.lbl_OrvelWords1->width() > narrow);
-    QCOMPARE(f.lbl_OrvelWords1->pos(), QPoint(808, 228));
+    QCOMPARE(f.lbl_OrvelWords1->pos(), at);  // it grows to the right
     QCOMPARE(f.Label2->toolTip(), QStringLiteral("Count potentially includes unwanted spaces "));
     QCOMPARE(f.Image1->pixmap().size(), QSize(88, 31));
     QVERIFY(!f.Image1->hasScaledContents());
@@ -174,7 +190,7 @@ void TformMainTest::helpSettings_data() {
     QTest::addColumn<QString>("keyword");
     QTest::newRow("window") << ""
                             << "keyword"
-                            << "main";
+                            << "orvel/general instructions.html";
     QTest::newRow("memo_Save_wordlist") << "memo_Save_wordlist"
                                         << "keyword"
                                         << "orvel/general instructions.html";
