@@ -2,11 +2,8 @@
 
 #include <stdexcept>
 
+#include "byte_masks.h"
 #include "padded_word_scanner.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace orvel {
 namespace {
@@ -19,7 +16,7 @@ constexpr bool MayBreak(unsigned char b) {
 
 // The first position from i on where a break may start; n when none.
 std::size_t NextCandidate(const unsigned char* p, std::size_t i, std::size_t n) {
-#if defined(__SSE2__)
+#if defined(ORVEL_SCAN_SSE2)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i e2 = _mm_set1_epi8(static_cast<char>(0xE2));
@@ -32,6 +29,19 @@ std::size_t NextCandidate(const unsigned char* p, std::size_t i, std::size_t n) 
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
         if (mask != 0) {
             return i + static_cast<std::size_t>(__builtin_ctz(mask));
+        }
+    }
+#elif defined(ORVEL_SCAN_NEON)
+    const uint8x16_t lf = vdupq_n_u8('\n');
+    const uint8x16_t cr = vdupq_n_u8('\r');
+    const uint8x16_t e2 = vdupq_n_u8(0xE2);
+    const uint8x16_t ef = vdupq_n_u8(0xEF);
+    for (; i + 16 <= n; i += 16) {
+        const uint8x16_t b = vld1q_u8(p + i);
+        const uint8x16_t hit = vorrq_u8(vorrq_u8(vceqq_u8(b, lf), vceqq_u8(b, cr)),
+                                        vorrq_u8(vceqq_u8(b, e2), vceqq_u8(b, ef)));
+        if (vmaxvq_u8(hit) != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(MoveMask16(hit)));
         }
     }
 #endif

@@ -26,10 +26,7 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "byte_masks.h"
 #include "hot_inline.h"
 #include "word_extraction.h"
 
@@ -96,7 +93,7 @@ class PaddedWordScanner {
     static Masks Classify(const unsigned char* p) {
         std::uint64_t blank = 0;
         std::uint64_t letter = 0;
-#if defined(__SSE2__)
+#if defined(ORVEL_SCAN_SSE2)
         const __m128i space = _mm_set1_epi8(0x20);
         const __m128i a = _mm_set1_epi8('a');
         const __m128i z = _mm_set1_epi8(25);
@@ -110,6 +107,19 @@ class PaddedWordScanner {
             letter |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(isLetter))}
                       << (16 * k);
         }
+#elif defined(ORVEL_SCAN_NEON)
+        const uint8x16_t space = vdupq_n_u8(0x20);
+        const uint8x16_t a = vdupq_n_u8('a');
+        const uint8x16_t z = vdupq_n_u8(25);
+        uint8x16_t isBlank[4];
+        uint8x16_t isLetter[4];
+        for (unsigned k = 0; k < 4; ++k) {
+            const uint8x16_t b = vld1q_u8(p + 16 * k);
+            isBlank[k] = vcleq_u8(b, space);
+            isLetter[k] = vcleq_u8(vsubq_u8(vorrq_u8(b, space), a), z);
+        }
+        blank = MoveMask64(isBlank[0], isBlank[1], isBlank[2], isBlank[3]);
+        letter = MoveMask64(isLetter[0], isLetter[1], isLetter[2], isLetter[3]);
 #else
         for (unsigned k = 0; k < 64; ++k) {
             blank |= std::uint64_t{IsBlank(p[k])} << k;

@@ -60,8 +60,8 @@ class Cli : public testing::FolderTest {
             environment.push_back("ORVEL_COLLECT=" + collect);
         }
         Outcome outcome;
-        outcome.status =
-            testing::RunProgram(ORVELWORDS_CLI, args, {stdinFile, outFile, errFile}, &environment);
+        outcome.status = testing::RunBuiltProgram(ORVELWORDS_CLI, args,
+                                                  {stdinFile, outFile, errFile}, &environment);
         outcome.out = Read(outFile);
         outcome.err = Read(errFile);
         fs::remove(outFile);
@@ -69,6 +69,15 @@ class Cli : public testing::FolderTest {
         return outcome;
     }
 };
+
+// The tool as a shell starts it, in a build for another CPU through the emulator.
+std::string ShellCommand() {
+    std::string command;
+    for (const std::string& word : testing::BuiltProgramCommand(ORVELWORDS_CLI)) {
+        command += (command.empty() ? "" : " ") + word;
+    }
+    return command;
+}
 
 const char* const kExample =
     "lamp The oil THE\r\nAbel and ZEAL Lamp\naNd the abel Oil\rzeal AND\r\n";
@@ -361,7 +370,7 @@ TEST_F(Cli, StandardOutputOnAFullDiskFails) {
     Write(Path("in.txt"), "word\n");
     // Standard output itself on /dev/full: run through a shell redirection.
     const std::string command =
-        std::string(ORVELWORDS_CLI) + " " + Path("in.txt") + " > /dev/full 2> " + Path("err.txt");
+        ShellCommand() + " " + Path("in.txt") + " > /dev/full 2> " + Path("err.txt");
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(Read(Path("err.txt")), "Stream write error\n");
@@ -373,8 +382,8 @@ TEST_F(Cli, SummaryOnAFullDiskFails) {
     GTEST_SKIP() << "Windows has no device that is always full";
 #else
     Write(Path("in.txt"), "word\n");
-    const std::string command = std::string(ORVELWORDS_CLI) + " --summary " + Path("in.txt") +
-                                " > " + Path("out.txt") + " 2> /dev/full";
+    const std::string command =
+        ShellCommand() + " --summary " + Path("in.txt") + " > " + Path("out.txt") + " 2> /dev/full";
     EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
     EXPECT_EQ(Read(Path("out.txt")), "word\r\n") << "the list itself is written";
 #endif
@@ -453,14 +462,20 @@ TEST_F(Cli, ProgressLineOnATerminal) {
     const std::string fifo = Path("in.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string list = Path("list.txt");
+    std::vector<std::string> command = testing::BuiltProgramCommand(ORVELWORDS_CLI);
+    command.insert(command.end(), {"--progress", fifo});
+    std::vector<char*> argv;
+    for (std::string& word : command) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     int terminal = -1;
     const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
     ASSERT_GE(child, 0);
     if (child == 0) {
         const int out = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, 1);
-        ::execl(ORVELWORDS_CLI, ORVELWORDS_CLI, "--progress", fifo.c_str(),
-                static_cast<char*>(nullptr));
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     {
@@ -493,6 +508,9 @@ TEST_F(Cli, AThreadThatCannotBeStartedIsReported) {
 #elif defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
+    if (testing::UnderEmulator()) {
+        GTEST_SKIP() << "the limit would hold the emulator's own memory, not the tool's threads";
+    }
     // An address space too small for the stacks of a thousand threads: the
     // collector's threads cannot all start. Standard input, so that no
     // collection a worker is made first, before its thread.

@@ -47,7 +47,8 @@ class HostileTool : public ::testing::Test {
         const std::string outFile = (*folder_ / ".stdout").string();
         const std::string errFile = (*folder_ / ".stderr").string();
         Outcome outcome;
-        outcome.status = testing::RunProgram(ORVELWORDS_CLI, args, {stdinFile, outFile, errFile});
+        outcome.status =
+            testing::RunBuiltProgram(ORVELWORDS_CLI, args, {stdinFile, outFile, errFile});
         outcome.out = Read(outFile);
         outcome.err = Read(errFile);
         return outcome;

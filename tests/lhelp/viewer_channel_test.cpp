@@ -49,6 +49,11 @@ class ViewerChannelTest : public QObject {
 };
 
 void ViewerChannelTest::initTestCase() {
+#ifdef ORVEL_UNDER_QEMU_USER
+    QSKIP(
+        "not applicable under qemu-user: QProcess starts a program with clone(CLONE_PIDFD), "
+        "which qemu-user refuses");
+#endif
     QVERIFY(dir_.isValid());
     // The endpoints go in a folder of the test's own, closed to others as a
     // session's runtime folder is.

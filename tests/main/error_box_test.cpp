@@ -88,6 +88,11 @@ void ErrorBoxTest::okEscapeAndCloseBoxGoBack() {
 }
 
 void ErrorBoxTest::abortEndsAtOnceWithCodeZero() {
+#ifdef ORVEL_UNDER_QEMU_USER
+    QSKIP(
+        "not applicable under qemu-user: QProcess starts a program with clone(CLONE_PIDFD), "
+        "which qemu-user refuses");
+#endif
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {"--abort-child"});
     QVERIFY(child.waitForFinished(30000));

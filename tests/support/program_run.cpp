@@ -15,6 +15,8 @@
 extern char** environ;
 #endif
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace orvel::testing {
@@ -128,5 +130,33 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
 }
 
 #endif
+
+std::vector<std::string> BuiltProgramCommand(const std::string& program) {
+    std::vector<std::string> command;
+#ifdef ORVEL_TEST_EMULATOR
+    // The emulator's words, separated by '|'.
+    const std::string_view emulator = ORVEL_TEST_EMULATOR;
+    for (std::size_t from = 0; from <= emulator.size();) {
+        const std::size_t bar = std::min(emulator.find('|', from), emulator.size());
+        command.emplace_back(emulator.substr(from, bar - from));
+        from = bar + 1;
+    }
+#endif
+    command.push_back(program);
+    return command;
+}
+
+bool UnderEmulator() {
+    return BuiltProgramCommand("").size() > 1;
+}
+
+int RunBuiltProgram(const std::string& program, const std::vector<std::string>& args,
+                    const Streams& streams, const std::vector<std::string>* environment) {
+    std::vector<std::string> command = BuiltProgramCommand(program);
+    command.insert(command.end(), args.begin(), args.end());
+    const std::string first = command.front();
+    command.erase(command.begin());
+    return RunProgram(first, command, streams, environment);
+}
 
 }  // namespace orvel::testing

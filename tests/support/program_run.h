@@ -59,4 +59,17 @@ int ExitStatus(int waitStatus);
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
                const Streams& streams, const std::vector<std::string>* environment = nullptr);
 
+// The command that starts a program of this build: the program itself, or in
+// a build for another CPU the emulator that runs it (ORVEL_TEST_EMULATOR)
+// and then the program.
+std::vector<std::string> BuiltProgramCommand(const std::string& program);
+
+// Whether the programs of this build run under an emulator.
+bool UnderEmulator();
+
+// RunProgram for a program of this build, started through the emulator in a
+// build for another CPU.
+int RunBuiltProgram(const std::string& program, const std::vector<std::string>& args,
+                    const Streams& streams, const std::vector<std::string>* environment = nullptr);
+
 }  // namespace orvel::testing
