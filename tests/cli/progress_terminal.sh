@@ -4,10 +4,12 @@
 # one of a pipe fed slowly, both with --progress. What was drawn must have
 # been a progress line, and the screen afterwards holds only what the runs'
 # own commands printed: no fragment of the line is left.
-#   progress_terminal.sh ORVELWORDS_CLI TMUX
+#   progress_terminal.sh TMUX ORVELWORDS_CLI
+# (in a build for another CPU, the emulator's command before the tool)
 set -u
-cli=$1
-tmux_program=$2
+tmux_program=$1
+shift
+cli=$(printf '%q ' "$@")
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvel-progress-terminal.XXXXXX")
 socket=$work/tmux.socket
 tmux() { env -u TMUX "$tmux_program" -S "$socket" -f /dev/null "$@"; }
@@ -25,10 +27,10 @@ fail() {
 yes 'Abel and Lamp oil the ZEAL' | head -c 128M >"$work/big.txt"
 cat >"$work/runs.sh" <<EOF
 "$tmux_program" -S "$socket" wait-for go
-"$cli" --progress --jobs 1 -o "$work/list1.txt" "$work/big.txt"
+$cli --progress --jobs 1 -o "$work/list1.txt" "$work/big.txt"
 echo "file run: \$?"
 for i in 1 2 3 4; do head -c 1M "$work/big.txt"; sleep 0.3; done |
-    "$cli" --progress -o "$work/list2.txt"
+    $cli --progress -o "$work/list2.txt"
 echo "pipe run: \$?"
 "$tmux_program" -S "$socket" wait-for -S ended
 exec sleep 600

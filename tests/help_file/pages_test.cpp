@@ -155,7 +155,7 @@ class HelpPages : public testing::FolderTest {
         Write(Path("in.txt"), text);
         const std::vector<std::string> environment = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
         Outcome outcome;
-        outcome.status = testing::RunProgram(
+        outcome.status = testing::RunBuiltProgram(
             ORVELWORDS_CLI, args, {Path("in.txt"), Path("out.txt"), Path("err.txt")}, &environment);
         outcome.out = Read(Path("out.txt"));
         outcome.err = Read(Path("err.txt"));

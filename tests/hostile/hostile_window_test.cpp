@@ -214,9 +214,10 @@ void HostileWindowTest::openOfASpecialFileTakesOnlyItsText() {
     { std::ofstream(sparse, std::ios::binary); }
     fs::resize_file(sparse, std::uintmax_t{2} << 30);
     const std::string said = dir_.filePath(QStringLiteral("child.out")).toStdString();
-    orvel::testing::ProgramStart child(
-        {QCoreApplication::applicationFilePath().toStdString(), kOpenAndExit, file.toStdString()},
-        {"", said, ""});
+    std::vector<std::string> command =
+        orvel::testing::BuiltProgramCommand(QCoreApplication::applicationFilePath().toStdString());
+    command.insert(command.end(), {kOpenAndExit, file.toStdString()});
+    orvel::testing::ProgramStart child(std::move(command), {"", said, ""});
     pid_t pid = 0;
     QCOMPARE(child.Start(pid), 0);
     int status = 0;
