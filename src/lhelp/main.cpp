@@ -25,12 +25,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lhelp FILE.chm\n"
-    "       lhelp --ipcname NAME\n"
-    "Shows a compiled HTML help file: FILE.chm at its first page; with --ipcname,\n"
-    "each page that the program which started the viewer asks for.\n"
-    "      --help      print this help and exit\n"
-    "      --version   print the version and exit\n";
+    "usage: lhelp FILE.chm | lhelp --ipcname NAME\n"
+    "Shows a compiled HTML help file, FILE.chm at its first page.\n"
+    "      --ipcname NAME  serve the program that started the viewer: show\n"
+    "                      each page it asks for on the endpoint NAME\n"
+    "      --help          print this help and exit\n"
+    "      --version       print the version and exit\n";
 
 }  // namespace
 

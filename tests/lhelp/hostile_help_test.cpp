@@ -314,7 +314,9 @@ void HostileHelpTest::programEdges_data() {
     QTest::addColumn<QString>("output");  // what stdout, or else stderr, starts with
     const QString lhelp = QStringLiteral(ORVEL_LHELP);
     QTest::newRow("lhelp --help") << lhelp << QStringList{QStringLiteral("--help")} << QString()
-                                  << 0 << QStringLiteral("usage: lhelp FILE.chm\n");
+                                  << 0
+                                  << QStringLiteral(
+                                         "usage: lhelp FILE.chm | lhelp --ipcname NAME\n");
     QTest::newRow("lhelp --version")
         << lhelp << QStringList{QStringLiteral("--version")} << QString() << 0
         << QStringLiteral("lhelp " ORVEL_VERSION "\n");

@@ -61,7 +61,7 @@ if $gui; then
 fi
 # The help viewer and the help file, where the build makes them: F1 from the
 # menu finds the file in the menu entry's working folder.
-[ -x "$build_dir/src/main/lhelp" ] && expected_files+=(usr/bin/lhelp)
+[ -x "$build_dir/src/main/lhelp" ] && expected_files+=(usr/bin/lhelp usr/share/man/man1/lhelp.1.gz)
 [ -f "$build_dir/src/main/DadUR/trial.ldp.chm" ] &&
     expected_files+=(usr/share/orvelwords/DadUR/trial.ldp.chm)
 listed=$("${dpkg_here[@]}" -L orvelwords)
@@ -93,6 +93,21 @@ page_options=$(sed -n '/^OPTIONS/,/^[A-Z]/p' "$work/page.txt" | sed -n '/^      
     fail "--help and the manual page name different options:
 --help: $(echo $help_options)
 page:   $(echo $page_options)"
+
+# The viewer's page likewise, when the build has the viewer.
+if [ -x "$root/usr/bin/lhelp" ]; then
+    lhelp=$root/usr/bin/lhelp
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/lhelp.1.gz" \
+        2>&1 >"$work/lhelp.txt")
+    [ -z "$warnings" ] || fail "the viewer's manual page has warnings: $warnings"
+    "$lhelp" --version | grep -qx "lhelp $version" || fail "lhelp --version is not $version"
+    help_options=$("$lhelp" --help | sed -n '/^ *-/p' | options)
+    page_options=$(sed -n '/^OPTIONS/,/^[A-Z]/p' "$work/lhelp.txt" | sed -n '/^       -/p' | options)
+    [ "$help_options" = "$page_options" ] ||
+        fail "lhelp --help and its manual page name different options:
+--help: $(echo $help_options)
+page:   $(echo $page_options)"
+fi
 
 if $gui; then
     desktop=$root/usr/share/applications/orvelwords.desktop
