@@ -105,7 +105,7 @@ void CheckPage(std::string_view html) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
     if (lower.find("div") == std::string::npos && lower.find("fragment") == std::string::npos &&
-        shape.tags + 10 < kMaxPageTags && html.size() + 100 < kMaxPageBytes) {
+        shape.work + 100 < kMaxPageWork && html.size() + 100 < kMaxPageBytes) {
         const std::string wrapped = "<div><DIV><div class=x>" + std::string(html);
         const PageShape deeper = MeasurePage(wrapped);
         Expect(deeper.depth >= std::min(shape.depth, kMaxPageDepth + 1) && deeper.depth >= 3,

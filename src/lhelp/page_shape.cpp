@@ -37,7 +37,13 @@ Kind KindOf(std::string_view name) {
 
 class Scanner {
   public:
-    explicit Scanner(std::string_view text) : text_(text) {}
+    explicit Scanner(std::string_view text) : text_(text) {
+        double weight = 1;
+        for (double& w : weights_) {
+            w = weight;
+            weight *= 2.5;
+        }
+    }
 
     PageShape Run();
 
@@ -64,8 +70,12 @@ class Scanner {
     void PopAbove(std::size_t at);
     bool Beyond() const { return !FitsPageArea(shape_); }
 
+    // What a tag or 5 bytes of text weigh with the tables now open.
+    double Weight() const { return weights_[std::min(tables_, kMaxPageTableDepth + 1)]; }
+
     std::string_view text_;
     std::size_t pos_ = 0;
+    double weights_[kMaxPageTableDepth + 2];
     std::vector<Open> open_;
     std::size_t tables_ = 0;
     PageShape shape_;
@@ -282,8 +292,10 @@ void Scanner::StartTag() {
             }
             break;
         }
-        case Kind::Paragraph:
         case Kind::ListItem:
+            ++shape_.listItems;
+            [[fallthrough]];
+        case Kind::Paragraph:
             if (!open_.empty() && open_.back().kind == kind) {
                 open_.pop_back();
             }
@@ -299,13 +311,16 @@ void Scanner::StartTag() {
 PageShape Scanner::Run() {
     shape_.bytes = text_.size();
     while (!AtEnd() && !Beyond()) {
-        pos_ = text_.find('<', pos_);
-        if (pos_ == std::string_view::npos) {
+        const std::size_t from = pos_;
+        pos_ = std::min(text_.find('<', pos_), text_.size());
+        shape_.work += static_cast<double>(pos_ - from) / 5 * Weight();
+        if (AtEnd()) {
             break;
         }
         ++pos_;
         EatSpace();
         ++shape_.tags;
+        shape_.work += Weight();
         if (At('!')) {
             Exclamation();
         } else if (At('/')) {
@@ -321,7 +336,9 @@ PageShape Scanner::Run() {
 
 PageShape MeasurePage(std::string_view html) {
     if (html.size() > kMaxPageBytes) {
-        return PageShape{html.size(), 0, 0, 0};
+        PageShape shape;
+        shape.bytes = html.size();
+        return shape;
     }
     const std::size_t whole = html.size();
     // Qt reads only what lies between these two comments, when the first is there.
@@ -337,8 +354,9 @@ PageShape MeasurePage(std::string_view html) {
 }
 
 bool FitsPageArea(const PageShape& shape) {
-    return shape.bytes <= kMaxPageBytes && shape.tags <= kMaxPageTags &&
-           shape.depth <= kMaxPageDepth && shape.tableDepth <= kMaxPageTableDepth;
+    return shape.bytes <= kMaxPageBytes && shape.work <= kMaxPageWork &&
+           shape.listItems <= kMaxPageListItems && shape.depth <= kMaxPageDepth &&
+           shape.tableDepth <= kMaxPageTableDepth;
 }
 
 }  // namespace orvel::lhelp

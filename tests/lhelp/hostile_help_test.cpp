@@ -236,8 +236,15 @@ void HostileHelpTest::pagesBeyondThePageArea_data() {
     QTest::newRow("5 MB of text") << QByteArray::fromStdString("marker " +
                                                                Repeated("word ", 1u << 20))
                                   << false;
-    QTest::newRow("150,000 line breaks")
-        << QByteArray::fromStdString("marker" + Repeated("<br>", 150000)) << false;
+    QTest::newRow("250,000 line breaks")
+        << QByteArray::fromStdString("marker" + Repeated("<br>", 250000)) << false;
+    QTest::newRow("a table of 33,000 rows")
+        << nested("<table>", "", 1) + nested("<tr><td>a</td><td>b</td></tr>", "", 33000) << false;
+    QTest::newRow("8 nested tables around 30,000 paragraphs")
+        << nested("<table><tr><td>", "", 8) + nested("<p>x</p>", "", 30000) << false;
+    QTest::newRow("4,000 list items") << nested("<ul>", "", 1) + nested("<li>x", "", 4000) << true;
+    QTest::newRow("20,000 list items")
+        << nested("<ul>", "", 1) + nested("<li>x", "", 20000) << false;
 }
 
 void HostileHelpTest::pagesBeyondThePageArea() {

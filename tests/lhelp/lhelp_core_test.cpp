@@ -210,10 +210,16 @@ TEST(Shape, PagesBeyondALimitDoNotFit) {
     EXPECT_FALSE(FitsPageArea(MeasurePage(repeated("<b>", kMaxPageDepth + 1))));
     EXPECT_TRUE(FitsPageArea(MeasurePage(repeated("<table>", kMaxPageTableDepth))));
     EXPECT_FALSE(FitsPageArea(MeasurePage(repeated("<table>", kMaxPageTableDepth + 1))));
-    EXPECT_TRUE(FitsPageArea(MeasurePage(repeated("<br>", kMaxPageTags))));
-    EXPECT_FALSE(FitsPageArea(MeasurePage(repeated("<br>", kMaxPageTags + 1))));
-    EXPECT_TRUE(FitsPageArea(MeasurePage(std::string(kMaxPageBytes, 'x'))));
-    EXPECT_FALSE(FitsPageArea(MeasurePage(std::string(kMaxPageBytes + 1, 'x'))));
+    const auto work = static_cast<std::size_t>(kMaxPageWork);
+    EXPECT_TRUE(FitsPageArea(MeasurePage(repeated("<br>", work))));
+    EXPECT_FALSE(FitsPageArea(MeasurePage(repeated("<br>", work + 1))));
+    // Inside a table, everything weighs more.
+    EXPECT_FALSE(FitsPageArea(MeasurePage("<table>" + repeated("<br>", work / 2))));
+    EXPECT_TRUE(FitsPageArea(MeasurePage(std::string(work * 5, 'x'))));
+    EXPECT_FALSE(FitsPageArea(MeasurePage(std::string(work * 5 + 5, 'x'))));
+    EXPECT_FALSE(FitsPageArea(MeasurePage(std::string(kMaxPageBytes + 1, '<'))));
+    EXPECT_TRUE(FitsPageArea(MeasurePage("<ul>" + repeated("<li>x", kMaxPageListItems))));
+    EXPECT_FALSE(FitsPageArea(MeasurePage("<ul>" + repeated("<li>x", kMaxPageListItems + 1))));
 }
 
 }  // namespace
