@@ -47,9 +47,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lhelp: no display found (DISPLAY is not set)\n");
         return 1;
     }
-    // Qt looks for a picture's high-resolution form ("name@2x.png") on the
-    // disk; the pictures of a help file are all in it.
-    qputenv("QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING", "1");
     QApplication app(argc, argv);
     orvel::ChooseTextEngine();
     QApplication::setApplicationName(QStringLiteral("lhelp"));

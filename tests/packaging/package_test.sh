@@ -61,9 +61,10 @@ if $gui; then
 fi
 # The help viewer and the help file, where the build makes them: F1 from the
 # menu finds the file in the menu entry's working folder.
-[ -x "$build_dir/src/main/lhelp" ] && expected_files+=(usr/bin/lhelp usr/share/man/man1/lhelp.1.gz)
+[ -x "$build_dir/src/main/lhelp" ] && expected_files+=(usr/bin/lhelp)
 [ -f "$build_dir/src/main/DadUR/trial.ldp.chm" ] &&
     expected_files+=(usr/share/orvelwords/DadUR/trial.ldp.chm)
+[ -x "$build_dir/src/main/lhelp" ] && expected_files+=(usr/share/man/man1/lhelp.1.gz)
 listed=$("${dpkg_here[@]}" -L orvelwords)
 for f in "${expected_files[@]}"; do
     [ -f "$root/$f" ] || fail "the package does not install /$f"
@@ -94,6 +95,18 @@ page_options=$(sed -n '/^OPTIONS/,/^[A-Z]/p' "$work/page.txt" | sed -n '/^      
 --help: $(echo $help_options)
 page:   $(echo $page_options)"
 
+if $gui; then
+    desktop=$root/usr/share/applications/orvelwords.desktop
+    desktop-file-validate "$desktop" || fail "the menu entry does not validate"
+    grep -qx 'Path=/usr/share/orvelwords' "$desktop" || fail "the menu entry's Path is not the data folder"
+    grep -qx 'Icon=orvelwords' "$desktop" || fail "the menu entry names no icon of the theme"
+    [ -d "$root/usr/share/orvelwords" ] || fail "no data folder for the menu entry to start in"
+    appstreamcli validate --no-net "$root/usr/share/metainfo/org.orvelwords.Orvelwords.metainfo.xml" ||
+        fail "the AppStream metadata does not validate"
+    LC_ALL=C.UTF-8 man --warnings -l "$root/usr/share/man/man1/orvelwords.1.gz" 2>&1 >/dev/null |
+        grep . && fail "the window's manual page has warnings"
+fi
+
 # The viewer's page likewise, when the build has the viewer.
 if [ -x "$root/usr/bin/lhelp" ]; then
     lhelp=$root/usr/bin/lhelp
@@ -107,18 +120,6 @@ if [ -x "$root/usr/bin/lhelp" ]; then
         fail "lhelp --help and its manual page name different options:
 --help: $(echo $help_options)
 page:   $(echo $page_options)"
-fi
-
-if $gui; then
-    desktop=$root/usr/share/applications/orvelwords.desktop
-    desktop-file-validate "$desktop" || fail "the menu entry does not validate"
-    grep -qx 'Path=/usr/share/orvelwords' "$desktop" || fail "the menu entry's Path is not the data folder"
-    grep -qx 'Icon=orvelwords' "$desktop" || fail "the menu entry names no icon of the theme"
-    [ -d "$root/usr/share/orvelwords" ] || fail "no data folder for the menu entry to start in"
-    appstreamcli validate --no-net "$root/usr/share/metainfo/org.orvelwords.Orvelwords.metainfo.xml" ||
-        fail "the AppStream metadata does not validate"
-    LC_ALL=C.UTF-8 man --warnings -l "$root/usr/share/man/man1/orvelwords.1.gz" 2>&1 >/dev/null |
-        grep . && fail "the window's manual page has warnings"
 fi
 
 "${dpkg_here[@]}" -r orvelwords >>"$work/dpkg.txt" 2>&1 || fail "dpkg could not remove the package"
