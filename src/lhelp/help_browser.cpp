@@ -34,11 +34,10 @@ QImage MissingPicture() {
 
 PictureHandler::PictureHandler(HelpBrowser* browser) : QObject(browser), browser_(browser) {}
 
-QImage PictureHandler::Picture(const QTextFormat& format) {
-    QUrl url(format.toImageFormat().name());
-    if (url.isRelative()) {
-        url = browser_->source().resolved(url);
-    }
+// A name relative to the page: the document's base is the page's folder as
+// soon as the page is set, before the browser's source follows.
+QImage PictureHandler::Picture(const QTextDocument* document, const QTextFormat& format) {
+    QUrl url = document->baseUrl().resolved(QUrl(format.toImageFormat().name()));
     const auto found = pictures_.constFind(url);
     if (found != pictures_.constEnd()) {
         return *found;
@@ -53,7 +52,7 @@ QImage PictureHandler::Picture(const QTextFormat& format) {
 // in the picture's proportions, in the units of the page area's resolution.
 QSizeF PictureHandler::intrinsicSize(QTextDocument* document, int, const QTextFormat& format) {
     const QTextImageFormat image = format.toImageFormat();
-    const QSizeF source = Picture(format).size();
+    const QSizeF source = Picture(document, format).size();
     QSizeF size(image.width(), image.height());
     const bool hasWidth = image.hasProperty(QTextFormat::ImageWidth);
     const bool hasHeight = image.hasProperty(QTextFormat::ImageHeight);
@@ -71,9 +70,9 @@ QSizeF PictureHandler::intrinsicSize(QTextDocument* document, int, const QTextFo
     return size;
 }
 
-void PictureHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
+void PictureHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int,
                                 const QTextFormat& format) {
-    painter->drawImage(rect, Picture(format));
+    painter->drawImage(rect, Picture(document, format));
 }
 
 HelpBrowser::HelpBrowser(QWidget* parent)

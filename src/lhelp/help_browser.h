@@ -34,7 +34,7 @@ class PictureHandler : public QObject, public QTextObjectInterface {
     void Forget() { pictures_.clear(); }
 
   private:
-    QImage Picture(const QTextFormat& format);
+    QImage Picture(const QTextDocument* document, const QTextFormat& format);
 
     HelpBrowser* browser_;
     QHash<QUrl, QImage> pictures_;

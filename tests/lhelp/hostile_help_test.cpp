@@ -80,6 +80,7 @@ class HostileHelpTest : public QObject {
     void pagesBeyondThePageArea();
     void deepAndHeavyContents();
     void firstPageNotInTheFile();
+    void picturesComeFromTheirOwnPagesFolder();
     void programEdges_data();
     void programEdges();
 
@@ -311,6 +312,33 @@ void HostileHelpTest::firstPageNotInTheFile() {
     window.Browser()->setSource(QUrl(QStringLiteral("file:///dev/zero")));
     QCOMPARE(window.Browser()->toPlainText(),
              HelpBrowser::MissingPageText(QStringLiteral("file:///dev/zero")));
+}
+
+// Going from a page in one folder to a page in another, shown at once: each
+// picture is the one beside its own page.
+void HostileHelpTest::picturesComeFromTheirOwnPagesFolder() {
+    const auto png = [](int width) {
+        QImage image(width, 3, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes.toStdString();
+    };
+    const QString file = HelpFile({{"/a/page.html", "<p><img src=\"pic.png\"></p>"},
+                                   {"/a/pic.png", png(7)},
+                                   {"/b/page.html", "<p><img src=\"pic.png\"></p>"},
+                                   {"/b/pic.png", png(11)}},
+                                  "a/page.html");
+    ViewerWindow window;
+    QVERIFY(window.OpenHelpFile(file.toStdString()));
+    window.ShowPage("/a/page.html", {});
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(PicturesOf(window.Browser()), QList<QSize>{QSize(7, 3)});
+    window.ShowPage("/b/page.html", {});
+    QVERIFY(!window.grab().isNull());
+    QCOMPARE(PicturesOf(window.Browser()), QList<QSize>{QSize(11, 3)});
 }
 
 void HostileHelpTest::programEdges_data() {
