@@ -6,11 +6,17 @@
 #include <exception>
 #include <memory>
 
+#include "display_found.h"
 #include "stored_layout.h"
 #include "text_engine.h"
 #include "tform_main.h"
 
 int main(int argc, char** argv) {
+    // Without a display Qt would end the program with an abort.
+    if (!orvel::DisplayFound(argc, argv)) {
+        std::fprintf(stderr, "orvelwords: no display found (DISPLAY is not set)\n");
+        return 1;
+    }
     // The program's modules: the layouts compiled into it, all of them required.
     orvel::LayoutRegistry& layouts = orvel::ProgramLayouts();
     orvel::RegisterMainLayouts(layouts);

@@ -39,7 +39,7 @@ std::span<const NamedCheck> AllChecks() {
     static constexpr NamedCheck checks[] = {
         {"engine", CheckEngine},        {"decoder", CheckDecoder},
         {"tool_input", CheckToolInput}, {"help_channel", CheckHelpChannel},
-        {"chm_reader", CheckChmReader},
+        {"chm_reader", CheckChmReader}, {"help_viewer", CheckHelpViewer},
     };
     return checks;
 }

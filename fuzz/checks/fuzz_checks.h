@@ -50,6 +50,10 @@ void CheckHelpChannel(Input data);
 // them written with the help file writer and read back.
 void CheckChmReader(Input data);
 
+// The help viewer: random bytes read as a contents file and as a page, and
+// contents made from them read back (names, pages and depths).
+void CheckHelpViewer(Input data);
+
 // The checks by the name of their target (and of their regressions folder).
 struct NamedCheck {
     const char* name;

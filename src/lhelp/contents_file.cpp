@@ -42,17 +42,32 @@ std::string Attribute(std::string_view tag, std::string_view lowerTag, std::stri
     return {};
 }
 
-// The few entities a contents file uses.
-std::string Decoded(std::string text) {
+// The few entities a contents file uses, decoded in one pass; any other "&"
+// stays as it is.
+std::string Decoded(std::string_view text) {
     static constexpr std::pair<std::string_view, char> kEntities[] = {
         {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
-    for (const auto& [entity, letter] : kEntities) {
-        for (std::size_t at = text.find(entity); at != std::string::npos;
-             at = text.find(entity, at + 1)) {
-            text.replace(at, entity.size(), 1, letter);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t amp = text.find('&', at);
+        out.append(text.substr(at, amp == std::string_view::npos ? amp : amp - at));
+        if (amp == std::string_view::npos) {
+            break;
         }
+        at = amp + 1;
+        char letter = '&';
+        for (const auto& [entity, decoded] : kEntities) {
+            if (text.substr(amp, entity.size()) == entity) {
+                letter = decoded;
+                at = amp + entity.size();
+                break;
+            }
+        }
+        out += letter;
     }
-    return text;
+    return out;
 }
 
 }  // namespace
@@ -79,7 +94,7 @@ std::vector<ContentsEntry> ParseContentsFile(std::string_view html) {
                    Lowered(Attribute(tag, lower, "type")) == "text/sitemap") {
             inObject = true;
             current = ContentsEntry{};
-            current.depth = std::max(depth, 0);
+            current.depth = std::clamp(depth, 0, kMaxContentsDepth - 1);
         } else if (inObject && lower.starts_with("param")) {
             const std::string name = Lowered(Attribute(tag, lower, "name"));
             if (name == "name") {

@@ -2,6 +2,8 @@
 // viewer's contents pane, each with its name, its page and its depth in the
 // tree. Only what a sitemap says with <ul>, <object type="text/sitemap"> and
 // its "Name" and "Local" parameters is read; anything else is passed over.
+// The tree is as deep as the contents pane can show: entries nested deeper
+// hang under the deepest level.
 #pragma once
 
 #include <string>
@@ -10,10 +12,12 @@
 
 namespace orvel::lhelp {
 
+inline constexpr int kMaxContentsDepth = 16;
+
 struct ContentsEntry {
     std::string name;
     std::string page;  // as written: relative to the help file's root
-    int depth = 0;     // 0 for the top level
+    int depth = 0;     // 0 for the top level, at most kMaxContentsDepth - 1
 };
 
 std::vector<ContentsEntry> ParseContentsFile(std::string_view html);

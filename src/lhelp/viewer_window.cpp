@@ -151,7 +151,10 @@ void ViewerWindow::FillContents() {
         }
         parents.push_back(item);
     }
-    contents_->expandAll();
+    // Item by item: the tree view's expandAll() goes down the tree recursively.
+    for (QTreeWidgetItemIterator it(contents_, QTreeWidgetItemIterator::HasChildren); *it; ++it) {
+        (*it)->setExpanded(true);
+    }
 }
 
 void ViewerWindow::SelectContentsEntry(const QString& page) {

@@ -64,6 +64,7 @@ fi
 [ -x "$build_dir/src/main/lhelp" ] && expected_files+=(usr/bin/lhelp)
 [ -f "$build_dir/src/main/DadUR/trial.ldp.chm" ] &&
     expected_files+=(usr/share/orvelwords/DadUR/trial.ldp.chm)
+[ -x "$build_dir/src/main/lhelp" ] && expected_files+=(usr/share/man/man1/lhelp.1.gz)
 listed=$("${dpkg_here[@]}" -L orvelwords)
 for f in "${expected_files[@]}"; do
     [ -f "$root/$f" ] || fail "the package does not install /$f"
@@ -105,6 +106,21 @@ if $gui; then
         fail "the AppStream metadata does not validate"
     LC_ALL=C.UTF-8 man --warnings -l "$root/usr/share/man/man1/orvelwords.1.gz" 2>&1 >/dev/null |
         grep . && fail "the window's manual page has warnings"
+fi
+
+# The viewer's page likewise, when the build has the viewer.
+if [ -x "$root/usr/bin/lhelp" ]; then
+    lhelp=$root/usr/bin/lhelp
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/lhelp.1.gz" \
+        2>&1 >"$work/lhelp.txt")
+    [ -z "$warnings" ] || fail "the viewer's manual page has warnings: $warnings"
+    "$lhelp" --version | grep -qx "lhelp $version" || fail "lhelp --version is not $version"
+    help_options=$("$lhelp" --help | sed -n '/^ *-/p' | options)
+    page_options=$(sed -n '/^OPTIONS/,/^[A-Z]/p' "$work/lhelp.txt" | sed -n '/^       -/p' | options)
+    [ "$help_options" = "$page_options" ] ||
+        fail "lhelp --help and its manual page name different options:
+--help: $(echo $help_options)
+page:   $(echo $page_options)"
 fi
 
 "${dpkg_here[@]}" -r orvelwords >>"$work/dpkg.txt" 2>&1 || fail "dpkg could not remove the package"
