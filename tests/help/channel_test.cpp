@@ -592,8 +592,9 @@ void ChannelTest::channelNameOfAProgramInAnyFolder_data() {
 // name: a program started in its own folder, as scripts/run starts it.
 void ChannelTest::channelNameOfAProgramInAnyFolder() {
 #ifdef ORVEL_UNDER_QEMU_USER
-    QSKIP("under qemu-user the viewer's folder holds a script that starts the viewer's own "
-          "file, so a copy of it does not run under the copy's name");
+    QSKIP(
+        "under qemu-user the viewer's folder holds a script that starts the viewer's own "
+        "file, so a copy of it does not run under the copy's name");
 #endif
     QFETCH(QByteArray, folder);
     Sandbox sandbox;

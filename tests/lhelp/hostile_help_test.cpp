@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -25,11 +24,13 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "chm_writer.h"
 #include "contents_file.h"
 #include "help_browser.h"
 #include "page_shape.h"
+#include "program_run.h"
 #include "viewer_window.h"
 
 using namespace orvel;
@@ -37,6 +38,11 @@ using lhelp::HelpBrowser;
 using lhelp::ViewerWindow;
 
 namespace {
+
+QByteArray ReadBytes(const std::string& path) {
+    QFile file(QFile::decodeName(path.c_str()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 constexpr int kPictureWidth = 37;  // the picture outside the file
 
@@ -378,21 +384,22 @@ void HostileHelpTest::programEdges() {
     QFETCH(QString, platform);
     QFETCH(int, status);
     QFETCH(QString, output);
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("PATH"), dir_.path());
-    environment.insert(QStringLiteral("HOME"), dir_.path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
+    const std::string home = QFile::encodeName(dir_.path()).toStdString();
+    std::vector<std::string> environment{"PATH=" + home, "HOME=" + home, "XDG_RUNTIME_DIR=" + home};
     if (!platform.isEmpty()) {
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        environment.push_back("QT_QPA_PLATFORM=" + platform.toStdString());
     }
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    QVERIFY(process.waitForFinished(20000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), status);
-    const QByteArray out = process.readAllStandardOutput();
-    const QByteArray err = process.readAllStandardError();
+    std::vector<std::string> args;
+    for (const QString& argument : arguments) {
+        args.push_back(argument.toStdString());
+    }
+    const std::string outFile = home + "/edge.out";
+    const std::string errFile = home + "/edge.err";
+    QCOMPARE(orvel::testing::RunBuiltProgram(program.toStdString(), args,
+                                             {"/dev/null", outFile, errFile}, &environment),
+             status);
+    const QByteArray out = ReadBytes(outFile);
+    const QByteArray err = ReadBytes(errFile);
     if (status == 0) {
         QVERIFY2(out.startsWith(output.toUtf8()), out.constData());
     } else if (output.contains(QStringLiteral("no display"))) {
