@@ -10,6 +10,7 @@
 #include "fuzz_checks.h"
 #include "parallel_collector.h"
 #include "reference_word_list.h"
+#include "string_ranges.h"
 #include "word_collection.h"
 #include "word_extraction.h"
 #include "word_list_builder.h"
@@ -56,24 +57,6 @@ struct Pieces {
 };
 
 }  // namespace
-
-// A text read at any offset, as a plain file.
-class TextRanges final : public RangedInput {
-  public:
-    explicit TextRanges(std::string_view text) : text_(text) {}
-    std::uint64_t Size() const override { return text_.size(); }
-    std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) const override {
-        if (offset >= text_.size()) {
-            return 0;
-        }
-        const std::size_t n = std::min<std::size_t>(size, text_.size() - offset);
-        std::copy_n(text_.data() + offset, n, buffer);
-        return n;
-    }
-
-  private:
-    std::string_view text_;
-};
 
 void CheckEngine(Input data) {
     if (data.empty()) {
@@ -171,7 +154,7 @@ void CheckEngine(Input data) {
         // Read in ranges by the workers, as a plain file is: a zero byte in
         // any range ends the text there.
         ParallelCollector ranged(collator, jobs, counting, blockSize, 0, mode);
-        ranged.ReadRanges(std::make_shared<TextRanges>(text));
+        ranged.ReadRanges(std::make_shared<testing::StringRanges>(std::string(text)));
         const FinishedWords rangedWords = ranged.Collected().Finish(jobs);
         ExpectSameList(path + ", read in ranges", expectedBuilt, rangedWords);
         if (counting) {

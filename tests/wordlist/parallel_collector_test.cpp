@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "parallel_collector.h"
 #include "random_text.h"
+#include "string_ranges.h"
 #include "word_list_builder.h"
 
 namespace orvel {
@@ -57,37 +57,6 @@ Outcome Parallel(const std::vector<std::string>& inputs, const Collator& collato
     return {merged.CountedListText(), merged.RawWords()};
 }
 
-// A file read at any offset; after reads ReadAt calls it turns into changed
-// (a file that shrinks or grows while it is read).
-class StringRanges final : public RangedInput {
-  public:
-    explicit StringRanges(std::string text, std::size_t reads = 0, std::string changed = {})
-        : text_(std::move(text)),
-          size_(text_.size()),
-          reads_(reads),
-          changed_(std::move(changed)) {}
-    std::uint64_t Size() const override { return size_; }
-    std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) const override {
-        std::lock_guard lock(mutex_);
-        if (reads_ > 0 && --reads_ == 0) {
-            text_ = changed_;
-        }
-        if (offset >= text_.size()) {
-            return 0;
-        }
-        const std::size_t n = std::min<std::size_t>(size, text_.size() - offset);
-        std::copy_n(text_.data() + offset, n, buffer);
-        return n;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    mutable std::string text_;
-    const std::size_t size_;
-    mutable std::size_t reads_;
-    const std::string changed_;
-};
-
 // Every input read in ranges, each by the worker that takes it.
 Outcome Ranged(const std::vector<std::shared_ptr<const RangedInput>>& inputs,
                const Collator& collator, unsigned jobs, std::size_t blockSize,
@@ -104,7 +73,7 @@ Outcome Ranged(const std::vector<std::string>& inputs, const Collator& collator,
                std::size_t blockSize, ParallelCollector::Mode mode) {
     std::vector<std::shared_ptr<const RangedInput>> files;
     for (const std::string& input : inputs) {
-        files.push_back(std::make_shared<StringRanges>(input));
+        files.push_back(std::make_shared<testing::StringRanges>(input));
     }
     return Ranged(files, collator, jobs, blockSize, mode);
 }
@@ -214,13 +183,15 @@ TEST(ParallelCollector, AFileThatShrinksOrGrowsWhileReadGivesTheTextOfARead) {
     for (const auto mode : kBothWays) {
         for (const std::size_t reads : {1, 3, 10, 40}) {
             // Shrinks: the list of a prefix from where it was found shorter.
-            const Outcome got = Ranged({std::make_shared<StringRanges>(text, reads, shrunk)},
-                                       *collator, 3, 64, mode);
+            const Outcome got =
+                Ranged({std::make_shared<testing::StringRanges>(text, reads, shrunk)}, *collator, 3,
+                       64, mode);
             EXPECT_NE(std::find(prefixes.begin(), prefixes.end(), got), prefixes.end())
                 << "shrunk after " << reads << " reads:\n"
                 << got;
             // Grows: what it held when it was opened (the size then).
-            EXPECT_EQ(Ranged({std::make_shared<StringRanges>(text, reads, text + "\nmore words")},
+            EXPECT_EQ(Ranged({std::make_shared<testing::StringRanges>(text, reads,
+                                                                      text + "\nmore words")},
                              *collator, 3, 64, mode),
                       whole);
         }
