@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <random>
 #include <string>
@@ -278,6 +279,40 @@ TEST(ParallelCollector, AFailingReadStopsTheWorkers) {
         }),
                      std::runtime_error);
         // Destroying the collector joins its threads; nothing hangs.
+    }
+    // Read in ranges: a worker's read fails, or the reader's own (looking for
+    // line breaks, or through a line longer than a range), and no worker is
+    // left waiting for the range that failed.
+    class FailingRanges final : public RangedInput {
+      public:
+        explicit FailingRanges(int reads) : reads_(reads) {}
+        std::uint64_t Size() const override { return 100000; }
+        std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) const override {
+            if (--reads_ < 0) {
+                throw std::runtime_error("read failed");
+            }
+            for (std::size_t i = 0; i < size; ++i) {
+                buffer[i] = (offset + i) % 50 == 0 ? '\n' : 'w';
+            }
+            return size;
+        }
+
+      private:
+        mutable std::atomic<int> reads_;
+    };
+    for (const auto mode : kBothWays) {
+        for (const int reads : {0, 1, 5, 40}) {
+            for (const std::size_t block : {16, 64, 4096}) {
+                ParallelCollector collector(*collator, 4, false, block, 0, mode);
+                EXPECT_THROW(
+                    {
+                        collector.ReadRanges(std::make_shared<FailingRanges>(reads));
+                        collector.Collected();
+                    },
+                    std::runtime_error)
+                    << reads << " reads, ranges of " << block;
+            }
+        }
     }
 }
 
