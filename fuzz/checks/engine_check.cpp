@@ -10,6 +10,7 @@
 #include "fuzz_checks.h"
 #include "parallel_collector.h"
 #include "reference_word_list.h"
+#include "string_ranges.h"
 #include "word_collection.h"
 #include "word_extraction.h"
 #include "word_list_builder.h"
@@ -148,6 +149,17 @@ void CheckEngine(Input data) {
         ExpectSameList(path, expectedBuilt, parallel);
         if (counting) {
             ExpectEqual(path + ": counts", fedWords.CountedListText(), parallel.CountedListText());
+        }
+
+        // Read in ranges by the workers, as a plain file is: a zero byte in
+        // any range ends the text there.
+        ParallelCollector ranged(collator, jobs, counting, blockSize, 0, mode);
+        ranged.ReadRanges(std::make_shared<testing::StringRanges>(std::string(text)));
+        const FinishedWords rangedWords = ranged.Collected().Finish(jobs);
+        ExpectSameList(path + ", read in ranges", expectedBuilt, rangedWords);
+        if (counting) {
+            ExpectEqual(path + ", read in ranges: counts", fedWords.CountedListText(),
+                        rangedWords.CountedListText());
         }
     }
 }

@@ -40,7 +40,7 @@ class Inputs {
 
     // Up to size bytes of the start of the first input; before the first Next.
     std::string_view ReadAhead(std::size_t size) {
-        file_ = std::make_unique<InputFile>(names_[0], stdinFd_);
+        file_ = std::make_shared<InputFile>(names_[0], stdinFd_);
         opened_ = 1;
         firstPending_ = true;
         ahead_.resize(size);
@@ -72,8 +72,20 @@ class Inputs {
         if (opened_ == names_.size()) {
             return false;
         }
-        file_ = std::make_unique<InputFile>(names_[opened_++], stdinFd_);
+        file_ = std::make_shared<InputFile>(names_[opened_++], stdinFd_);
         return true;
+    }
+    // The current input, to be read in ranges on several threads, when it
+    // is a plain file; null otherwise.
+    std::shared_ptr<const RangedInput> Ranged() {
+        if (file_->PlainSize() == 0) {
+            return nullptr;
+        }
+        // What ReadAhead counted is not counted again.
+        const std::uint64_t counted = ahead_.size();
+        ahead_ = std::string();
+        aheadAt_ = 0;
+        return std::make_shared<FileRanges>(file_, progress_, counted);
     }
     // Reads up to size bytes of the current input; 0 at its end.
     std::size_t Read(char* buffer, std::size_t size) {
@@ -96,6 +108,28 @@ class Inputs {
     }
 
   private:
+    class FileRanges final : public RangedInput {
+      public:
+        FileRanges(std::shared_ptr<const InputFile> file, ProgressLine* progress,
+                   std::uint64_t counted)
+            : file_(std::move(file)), progress_(progress), counted_(counted) {}
+        std::uint64_t Size() const override { return file_->PlainSize(); }
+        std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) const override {
+            return file_->ReadAt(buffer, size, offset);
+        }
+        void Reached(std::uint64_t offset) const override {
+            if (progress_ != nullptr && offset > counted_) {
+                progress_->Read(static_cast<std::size_t>(offset - counted_));
+                counted_ = offset;
+            }
+        }
+
+      private:
+        const std::shared_ptr<const InputFile> file_;  // open while a worker may read
+        ProgressLine* const progress_;
+        mutable std::uint64_t counted_;
+    };
+
     void Progress(std::size_t bytes) {
         if (progress_ != nullptr) {
             progress_->Read(bytes);
@@ -105,7 +139,7 @@ class Inputs {
     const std::vector<std::string>& names_;
     const int stdinFd_;
     ProgressLine* const progress_;
-    std::unique_ptr<InputFile> file_;
+    std::shared_ptr<InputFile> file_;
     std::size_t opened_ = 0;
     bool firstPending_ = false;
     bool firstEnded_ = false;
@@ -157,7 +191,16 @@ WordCollection CollectOnCores(const Collator& collator, const Options& options, 
                                                    total / (std::uintmax_t{jobs} * 4), 64 * 1024,
                                                    ParallelCollector::kDefaultBlockSize));
     ParallelCollector collector(collator, jobs, options.counts, blockSize, 0, mode);
+    // ORVEL_READ=one or ranges forces one reader, or each worker reading
+    // its own ranges of plain files (for the benchmark that compares them).
+    const char* const forcedRead = std::getenv("ORVEL_READ");
+    const std::string_view read = forcedRead != nullptr ? forcedRead : "";
+    const bool ranged = read == "ranges" || (read != "one" && collector.RangesPay());
     while (inputs.Next()) {
+        if (const std::shared_ptr<const RangedInput> ranges = ranged ? inputs.Ranged() : nullptr) {
+            collector.ReadRanges(ranges);
+            continue;
+        }
         collector.ReadInput(
             [&](char* buffer, std::size_t size) { return inputs.Read(buffer, size); });
     }

@@ -24,6 +24,9 @@ InputFile::InputFile(const std::string& name, int standardInput) : name_(name) {
         }
         throw FileError(UnableToOpenMessage(name));
     }
+    if (owned_ && S_ISREG(info.st_mode) && info.st_size > 0) {
+        plainSize_ = static_cast<std::uint64_t>(info.st_size);
+    }
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -45,6 +48,25 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
             throw FileError(UnableToReadMessage(name_));
         }
     }
+}
+
+std::size_t InputFile::ReadAt(char* buffer, std::size_t size, std::uint64_t offset) const {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got =
+            ::pread(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileError(UnableToReadMessage(name_));
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
 }
 
 }  // namespace orvel::cli

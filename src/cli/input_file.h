@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace orvel::cli {
@@ -17,11 +18,18 @@ class InputFile {
 
     // Reads up to size bytes; 0 at the end of the input.
     std::size_t Read(char* buffer, std::size_t size);
+    // Reads up to size bytes at offset, wherever the input stands, from any
+    // thread; fewer only at its end.
+    std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) const;
+    // The size of a named plain file when it was opened; 0 for standard
+    // input and anything else (or an empty file).
+    std::uint64_t PlainSize() const { return plainSize_; }
 
   private:
     std::string name_;
     int fd_ = -1;
     bool owned_ = false;
+    std::uint64_t plainSize_ = 0;
 };
 
 }  // namespace orvel::cli

@@ -22,14 +22,35 @@ namespace orvel {
 
 // A block of an input and the piece of whole lines cut from it. The owner
 // makes blocks, and may keep more in them.
+class RangedInput;
+
 struct LineBlock {
     virtual ~LineBlock() = default;
     std::unique_ptr<char[]> data;  // the reader's block size, and what the owner adds
     std::size_t offset = 0;        // the piece: length bytes from offset
     std::size_t length = 0;
     std::uint32_t piece = 0;  // the pieces and long lines, numbered in input order
+    // A piece not read yet: length bytes of source at at, to be read by the
+    // worker that takes it (range: its number among the ranges read so far).
+    std::shared_ptr<const RangedInput> source;
+    std::uint64_t at = 0;
+    std::uint32_t range = static_cast<std::uint32_t>(-1);  // none: read already
 
     std::string_view Piece() const { return {data.get() + offset, length}; }
+};
+
+// An input that can be read at any offset, from several threads at once (a
+// plain file): its size when opened, and its bytes.
+class RangedInput {
+  public:
+    virtual ~RangedInput() = default;
+    virtual std::uint64_t Size() const = 0;
+    // Reads up to size bytes at offset into buffer; fewer only at the end
+    // of the input (a file that shrank). Failures are thrown.
+    virtual std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) const = 0;
+    // The input is handed on up to offset (for a progress line; on the
+    // reading thread).
+    virtual void Reached(std::uint64_t offset) const { (void)offset; }
 };
 
 class LineBlockReader {
@@ -62,6 +83,8 @@ class LineBlockReader {
     // Reads one input to its end; the pieces are numbered on from the input
     // before.
     void ReadInput(const Read& read);
+    // The number of the next piece or long line, taken.
+    std::uint32_t TakePiece() { return nextPiece_++; }
 
   private:
     void LongLine(std::string_view bytes, bool ends);

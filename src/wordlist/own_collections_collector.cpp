@@ -32,7 +32,8 @@ void OwnCollectionsCollector::Work(unsigned worker) {
             ready_.pop_front();
         }
         try {
-            if (!Failed()) {
+            Fill(*block);
+            if (!Failed() && Kept(*block)) {
                 collection.SetPiece(block->piece);
                 builder.ScanWhole(block->Piece());
             }

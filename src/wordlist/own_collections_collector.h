@@ -25,6 +25,8 @@ class OwnCollectionsCollector final : public BlockCollector {
   private:
     void Hand(std::unique_ptr<LineBlock> block) override;
     std::vector<WordCollection*> WorkerCollections() override;
+    // One for each worker, and two waiting.
+    std::size_t RangedBlocks() const override { return std::size_t{jobs_} + 2; }
     void Work(unsigned worker);
 
     std::deque<std::unique_ptr<LineBlock>> ready_;              // pieces not yet taken

@@ -78,6 +78,19 @@ class ParallelCollector {
 
     // Reads one input to its end (its text ends at its first zero byte).
     void ReadInput(const Reader& read) { collector_->ReadInput(read); }
+    // Reads one input of known size in ranges, each worker reading its own
+    // (its text ends at its first zero byte, or where it is found to end).
+    void ReadRanges(const std::shared_ptr<const RangedInput>& input) {
+        collector_->ReadRanges(input);
+    }
+    // Whether ReadRanges is faster than ReadInput for a plain file, as
+    // measured: with own collections the workers never wait for each other
+    // and one reader kept them waiting for blocks (the King James Bible 12
+    // and 48 times on 15 cores: 1.2 and 1.45 times as fast); in the shared
+    // index's rounds the reader reads the next round while the workers
+    // collect this one, and reading in the workers made the rounds longer
+    // (1 GiB of 1.2 million distinct words: 1.15 times as slow).
+    bool RangesPay() const { return mode_ == Mode::OwnCollections; }
 
     // Waits for every piece and merges: the collection of all inputs read,
     // to be finished once the collector is gone, so that its blocks are not
@@ -85,6 +98,7 @@ class ParallelCollector {
     WordCollection Collected() { return collector_->Collected(); }
 
   private:
+    Mode mode_;
     std::unique_ptr<BlockCollector> collector_;
 };
 

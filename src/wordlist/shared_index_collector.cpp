@@ -36,6 +36,7 @@ void SharedIndexCollector::Work() {
         try {
             for (std::size_t b; !Failed() && (b = round->nextBlock++) < round->blocks.size();) {
                 Block& block = static_cast<Block&>(*round->blocks[b]);
+                Fill(block);
                 block.scanner.Scan(block.Piece(),
                                    [&block](std::string_view word) { block.words.Add(word); });
             }
@@ -75,6 +76,13 @@ void SharedIndexCollector::EndStep() noexcept {
     // Every worker waits in the barrier while this runs.
     if (!scanned_) {
         scanned_ = true;
+        // What was scanned after the end of a text is not filed.
+        std::unique_lock lock(mutex_);
+        for (std::unique_ptr<LineBlock>& block : posted_.front()->blocks) {
+            if (block->range != kNoRange && !Failed() && !KeptNow(*block)) {
+                static_cast<Block&>(*block).words.Clear();
+            }
+        }
         return;
     }
     scanned_ = false;
@@ -98,6 +106,10 @@ void SharedIndexCollector::Hand(std::unique_ptr<LineBlock> block) {
     if (filling_->blocks.size() >= roundBlocks_) {
         PostRound();
     }
+}
+
+void SharedIndexCollector::Flush() {
+    PostRound();
 }
 
 void SharedIndexCollector::PostRound() {

@@ -65,6 +65,7 @@ class SharedIndexCollector final : public BlockCollector {
     // Adds the block to the round being filled; a full round goes to the workers.
     void Hand(std::unique_ptr<LineBlock> block) override;
     void EndReading() override;
+    void Flush() override;
     void PostRound();
     void Work();
     void EndStep() noexcept;

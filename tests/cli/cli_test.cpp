@@ -49,7 +49,8 @@ class Cli : public testing::FolderTest {
     // given collation locale.
     // collect, when not empty, forces a way of collecting (ORVEL_COLLECT).
     Outcome Run(const std::vector<std::string>& args, const std::string& stdinFile = kNoInput,
-                const std::string& locale = "C", const std::string& collect = "") {
+                const std::string& locale = "C", const std::string& collect = "",
+                const std::string& read = "") {
         const std::string outFile = Path(".stdout");
         const std::string errFile = Path(".stderr");
         // Only the collation locale and PATH in its environment. A program
@@ -58,6 +59,9 @@ class Cli : public testing::FolderTest {
         std::vector<std::string> environment = {"LC_ALL=" + locale, "PATH=/usr/bin:/bin"};
         if (!collect.empty()) {
             environment.push_back("ORVEL_COLLECT=" + collect);
+        }
+        if (!read.empty()) {
+            environment.push_back("ORVEL_READ=" + read);
         }
         Outcome outcome;
         outcome.status = testing::RunBuiltProgram(ORVELWORDS_CLI, args,
@@ -210,6 +214,36 @@ TEST_F(Cli, EveryNumberOfJobsGivesTheSameList) {
     EXPECT_EQ(piped.err, one.err);
     const Outcome bigPiped = Run({"--jobs=3", "--counts", "--summary"}, Path("big.txt"));
     EXPECT_EQ(bigPiped.out, Run({"-j", "1", "--counts", Path("big.txt")}).out);
+}
+
+// A plain file is read by one reader or by every worker its own ranges, in
+// either way of collecting: the same list, ending at the file's first zero
+// byte, which lies in one worker's range.
+TEST_F(Cli, PlainFilesReadInRangesGiveTheSameListUpToAZeroByte) {
+    testing::RandomText random(23);
+    std::string file;
+    while (file.size() < 9'000'000) {
+        file += random.File(2000);
+    }
+    file.insert(file.size() * 5 / 9, std::string(1, '\0') + "words after the zero byte\n");
+    Write(Path("zero.txt"), file);
+    Write(Path("small.txt"), kExample);
+    const Outcome one =
+        Run({"--jobs", "1", "--counts", "--summary", Path("zero.txt"), Path("small.txt")});
+    ASSERT_EQ(one.status, 0);
+    ASSERT_EQ(one.out.find("zero"), std::string::npos);
+    for (const char* way : {"shared", "own"}) {
+        for (const char* read : {"one", "ranges"}) {
+            for (const char* jobs : {"3", "16"}) {
+                const Outcome many =
+                    Run({"-j", jobs, "--counts", "--summary", Path("zero.txt"), Path("small.txt")},
+                        kNoInput, "C", way, read);
+                EXPECT_EQ(many.status, 0);
+                EXPECT_EQ(many.out, one.out) << way << ", " << read << ", " << jobs << " jobs";
+                EXPECT_EQ(many.err, one.err) << way << ", " << read << ", " << jobs << " jobs";
+            }
+        }
+    }
 }
 
 // A small input is collected on one core whatever the jobs; from standard

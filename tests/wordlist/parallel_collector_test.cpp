@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "parallel_collector.h"
 #include "random_text.h"
+#include "string_ranges.h"
 #include "word_list_builder.h"
 
 namespace orvel {
@@ -56,6 +58,30 @@ Outcome Parallel(const std::vector<std::string>& inputs, const Collator& collato
     return {merged.CountedListText(), merged.RawWords()};
 }
 
+// Every input read in ranges, each by the worker that takes it.
+Outcome Ranged(const std::vector<std::shared_ptr<const RangedInput>>& inputs,
+               const Collator& collator, unsigned jobs, std::size_t blockSize,
+               ParallelCollector::Mode mode) {
+    ParallelCollector collector(collator, jobs, true, blockSize, 0, mode);
+    for (const std::shared_ptr<const RangedInput>& input : inputs) {
+        collector.ReadRanges(input);
+    }
+    const FinishedWords merged = collector.Collected().Finish(jobs);
+    return {merged.CountedListText(), merged.RawWords()};
+}
+
+Outcome Ranged(const std::vector<std::string>& inputs, const Collator& collator, unsigned jobs,
+               std::size_t blockSize, ParallelCollector::Mode mode) {
+    std::vector<std::shared_ptr<const RangedInput>> files;
+    for (const std::string& input : inputs) {
+        files.push_back(std::make_shared<testing::StringRanges>(input));
+    }
+    return Ranged(files, collator, jobs, blockSize, mode);
+}
+
+constexpr ParallelCollector::Mode kBothWays[] = {ParallelCollector::Mode::SharedIndex,
+                                                 ParallelCollector::Mode::OwnCollections};
+
 TEST(ParallelCollector, SameAsOneCoreAtEveryKindOfBoundary) {
     const std::unique_ptr<Collator> collator = MakeCollator("en_US");
     std::mt19937 rng(17);
@@ -97,6 +123,15 @@ TEST(ParallelCollector, SameAsOneCoreAtEveryKindOfBoundary) {
                           expected)
                     << "seed " << seed << ", " << jobs << " jobs alone, blocks of " << block;
             }
+            // Read in ranges: ranges of one byte (every line longer than a
+            // range), shorter than most lines, and of many lines.
+            for (const auto mode : kBothWays) {
+                for (const std::size_t block : {1, 7, 4096}) {
+                    ASSERT_EQ(Ranged(inputs, *collator, jobs, block, mode), expected)
+                        << "seed " << seed << ", " << jobs << " jobs reading ranges of " << block
+                        << (mode == ParallelCollector::Mode::SharedIndex ? ", shared" : ", own");
+                }
+            }
         }
     }
 }
@@ -110,6 +145,58 @@ TEST(ParallelCollector, ACrLfPairSplitAcrossBlocks) {
     }
     std::mt19937 rng(1);
     EXPECT_EQ(Parallel({text}, *collator, 3, 16, rng), OneBuilder({text}, *collator));
+}
+
+TEST(ParallelCollector, RangesEndTheTextAtAZeroByteInAnyOfThem) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    // Quoted tokens, CR LF pairs and lines longer than a range of 8 bytes.
+    const std::string text =
+        "alpha \"beta gamma\"\r\ndelta\repsilon zeta-eta\n\n\"theta\r\niota\" kappa lambda mu\n"
+        "nu xi omicron pi rho sigma tau upsilon\r\nphi chi psi omega";
+    for (std::size_t zero = 0; zero <= text.size(); ++zero) {
+        std::string cut = text;
+        cut.insert(zero, 1, '\0');
+        cut += "\nafter the zero byte";
+        const Outcome expected = OneBuilder({cut, "second input"}, *collator);
+        for (const auto mode : kBothWays) {
+            for (const unsigned jobs : {2u, 4u}) {
+                ASSERT_EQ(Ranged({cut, "second input"}, *collator, jobs, 8, mode), expected)
+                    << "zero byte at " << zero << ", " << jobs << " jobs";
+            }
+        }
+    }
+}
+
+TEST(ParallelCollector, AFileThatShrinksOrGrowsWhileReadGivesTheTextOfARead) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    testing::RandomText random(5);
+    const std::string text = random.File(200);
+    const std::string shrunk = text.substr(0, text.size() / 3);
+    // Candidates: the text up to where it was found shorter, or up to a
+    // range's border past it (a range read before it shrank).
+    std::vector<Outcome> prefixes;
+    for (std::size_t k = shrunk.size(); k <= text.size(); ++k) {
+        if (k == shrunk.size() || text[k - 1] == '\n' || text[k - 1] == '\r') {
+            prefixes.push_back(OneBuilder({text.substr(0, k)}, *collator));
+        }
+    }
+    const Outcome whole = OneBuilder({text}, *collator);
+    for (const auto mode : kBothWays) {
+        for (const std::size_t reads : {1, 3, 10, 40}) {
+            // Shrinks: the list of a prefix from where it was found shorter.
+            const Outcome got =
+                Ranged({std::make_shared<testing::StringRanges>(text, reads, shrunk)}, *collator, 3,
+                       64, mode);
+            EXPECT_NE(std::find(prefixes.begin(), prefixes.end(), got), prefixes.end())
+                << "shrunk after " << reads << " reads:\n"
+                << got;
+            // Grows: what it held when it was opened (the size then).
+            EXPECT_EQ(Ranged({std::make_shared<testing::StringRanges>(text, reads,
+                                                                      text + "\nmore words")},
+                             *collator, 3, 64, mode),
+                      whole);
+        }
+    }
 }
 
 // The way of collecting chosen for texts measured on 15 cores. The samples
@@ -192,6 +279,40 @@ TEST(ParallelCollector, AFailingReadStopsTheWorkers) {
         }),
                      std::runtime_error);
         // Destroying the collector joins its threads; nothing hangs.
+    }
+    // Read in ranges: a worker's read fails, or the reader's own (looking for
+    // line breaks, or through a line longer than a range), and no worker is
+    // left waiting for the range that failed.
+    class FailingRanges final : public RangedInput {
+      public:
+        explicit FailingRanges(int reads) : reads_(reads) {}
+        std::uint64_t Size() const override { return 100000; }
+        std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) const override {
+            if (--reads_ < 0) {
+                throw std::runtime_error("read failed");
+            }
+            for (std::size_t i = 0; i < size; ++i) {
+                buffer[i] = (offset + i) % 50 == 0 ? '\n' : 'w';
+            }
+            return size;
+        }
+
+      private:
+        mutable std::atomic<int> reads_;
+    };
+    for (const auto mode : kBothWays) {
+        for (const int reads : {0, 1, 5, 40}) {
+            for (const std::size_t block : {16, 64, 4096}) {
+                ParallelCollector collector(*collator, 4, false, block, 0, mode);
+                EXPECT_THROW(
+                    {
+                        collector.ReadRanges(std::make_shared<FailingRanges>(reads));
+                        collector.Collected();
+                    },
+                    std::runtime_error)
+                    << reads << " reads, ranges of " << block;
+            }
+        }
     }
 }
 

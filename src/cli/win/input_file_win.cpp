@@ -64,4 +64,32 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     return got;
 }
 
+// PlainSize stays 0 here, so the tool keeps one reader on Windows (reading
+// in ranges was measured on Linux only); ReadAt reads at an offset all the
+// same, never through the handle's own position.
+std::size_t InputFile::ReadAt(char* buffer, std::size_t size, std::uint64_t offset) const {
+    const auto handle = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd_));
+    std::size_t done = 0;
+    while (done < size) {
+        OVERLAPPED at{};
+        const std::uint64_t from = offset + done;
+        at.Offset = static_cast<DWORD>(from);
+        at.OffsetHigh = static_cast<DWORD>(from >> 32);
+        DWORD got = 0;
+        const DWORD want =
+            static_cast<DWORD>(std::min<std::size_t>(size - done, std::size_t{1} << 30));
+        if (!::ReadFile(handle, buffer + done, want, &got, &at)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) {
+                break;
+            }
+            throw FileError(UnableToReadMessage(name_));
+        }
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return done;
+}
+
 }  // namespace orvel::cli
