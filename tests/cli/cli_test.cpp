@@ -74,6 +74,7 @@ class Cli : public testing::FolderTest {
     }
 };
 
+#ifndef _WIN32
 // The tool as a shell starts it, in a build for another CPU through the emulator.
 std::string ShellCommand() {
     std::string command;
@@ -82,6 +83,7 @@ std::string ShellCommand() {
     }
     return command;
 }
+#endif
 
 const char* const kExample =
     "lamp The oil THE\r\nAbel and ZEAL Lamp\naNd the abel Oil\rzeal AND\r\n";
