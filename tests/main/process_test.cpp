@@ -1,6 +1,7 @@
 // Process: the progress bar, the pauses, both labels, the list text, and what
 // other handlers do when they run inside a pause.
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -257,7 +258,9 @@ void ProcessTest::failureInsideAPauseLetsTheRunGoOn() {
     });
     f.btn_ProcessClick();
     QCOMPARE(w.failures.size(), std::size_t{1});
-    QCOMPARE(w.failures[0], std::string("Unable to open file \"/no/such/file.txt\""));
+    // The box names the file with the platform's separators.
+    const QString named = QDir::toNativeSeparators(QStringLiteral("/no/such/file.txt"));
+    QCOMPARE(w.failures[0], "Unable to open file \"" + named.toStdString() + "\"");
     QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("300"));
 }
 
