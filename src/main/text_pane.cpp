@@ -1,9 +1,14 @@
 #include "text_pane.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QPlainTextDocumentLayout>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QThread>
+#include <exception>
+#include <optional>
 
 #include "text_decoding.h"
 #include "text_file.h"
@@ -15,6 +20,59 @@ std::string FileSystemName(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
 }
 
+// A text as the pane takes it: decoded, and cut into its lines.
+struct PreparedText {
+    QString text;
+    std::shared_ptr<const TextLines> lines;
+};
+
+// Throws when the lines cannot be cut (then nothing has changed yet).
+PreparedText Prepare(std::string_view bytes) {
+    // The line breaks stay as they came: the document cuts its blocks at
+    // CR LF, LF and CR alike, and so do the lines.
+    std::string decoded = DecodeUtf8(bytes);
+    // A byte-order mark is text like any other: it is kept, not skipped.
+    QStringDecoder toText(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    PreparedText prepared;
+    prepared.text = toText(QByteArrayView(decoded.data(), static_cast<qsizetype>(decoded.size())));
+    prepared.lines = std::make_shared<const TextLines>(std::move(decoded));
+    return prepared;
+}
+
+// Runs work on a thread of its own while the calling thread handles its
+// events; returns what work returned or throws what it threw.
+template <typename Work>
+auto WhileEventsRun(Work work) -> decltype(work()) {
+    std::optional<decltype(work())> result;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            result.emplace(work());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return std::move(*result);
+}
+
+// A document holding text, built on the calling thread and handed to home.
+// It gets no layout here: the layout belongs to the thread that shows it.
+std::unique_ptr<QTextDocument> BuildDocument(const QString& text, QThread* home) {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setPlainText(text);  // leaves no undo history
+    doc->setModified(false);
+    doc->moveToThread(home);
+    return doc;
+}
+
 }  // namespace
 
 TextPane::TextPane(QWidget* parent) : QPlainTextEdit(parent) {
@@ -22,6 +80,10 @@ TextPane::TextPane(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
+    WatchContent();
+}
+
+void TextPane::WatchContent() {
     // Any change of the content, by the user or by the program, ends the
     // lines as set.
     connect(document(), &QTextDocument::contentsChanged, this, [this] { ++changes_; });
@@ -71,23 +133,16 @@ std::string TextPane::WholeText() const {
 }
 
 bool TextPane::SetText(std::string_view bytes) {
-    // The line breaks stay as they came: the document cuts its blocks at
-    // CR LF, LF and CR alike, and so do the lines.
-    std::string decoded = DecodeUtf8(bytes);
-    // A byte-order mark is text like any other: it is kept, not skipped.
-    QStringDecoder toText(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    const QString text =
-        toText(QByteArrayView(decoded.data(), static_cast<qsizetype>(decoded.size())));
     // The lines are cut first: should that fail, the pane keeps its text.
-    auto lines = std::make_shared<const TextLines>(std::move(decoded));
-    if (Holds(*lines)) {
+    PreparedText prepared = Prepare(bytes);
+    if (Holds(*prepared.lines)) {
         if (CurrentLines() == nullptr) {
-            KeepLines(std::move(lines));
+            KeepLines(std::move(prepared.lines));
         }
         return false;
     }
-    ReplaceText(text);
-    KeepLines(std::move(lines));
+    ReplaceText(prepared.text);
+    KeepLines(std::move(prepared.lines));
     return true;
 }
 
@@ -125,6 +180,24 @@ void TextPane::ReplaceText(const QString& text) {
     setTextCursor(QTextCursor(&doc));  // at the start, in view
 }
 
+void TextPane::TakeDocument(std::unique_ptr<QTextDocument> doc) {
+    QTextDocument* const old = document();
+    // Set while the new document has no layout, these cost nothing.
+    doc->setDefaultFont(old->defaultFont());
+    doc->setDefaultTextOption(old->defaultTextOption());
+    doc->setDocumentMargin(old->documentMargin());
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc.get()));
+    doc->setParent(this);
+    // The pane's first document belongs to the editor, which deletes it.
+    const bool oldIsOurs = old->parent() == this;
+    setDocument(doc.release());
+    if (oldIsOurs) {
+        delete old;
+    }
+    WatchContent();
+    setTextCursor(QTextCursor(document()));  // at the start, in view
+}
+
 void TextPane::KeepLines(std::shared_ptr<const TextLines> lines) {
     lines_ = std::move(lines);
     linesOf_ = document();
@@ -134,14 +207,27 @@ void TextPane::KeepLines(std::shared_ptr<const TextLines> lines) {
 void TextPane::LoadFromFile(const QString& fileName) {
     // The messages name the file as the dialog gave it (file names are UTF-8 here).
     const std::string bytes = ReadFileText(FileSystemName(fileName));
+    const std::uint64_t load = ++loads_;
+    PreparedText prepared = WhileEventsRun([&bytes] { return Prepare(bytes); });
+    if (load != loads_) {
+        return;  // a later load has set the text meanwhile
+    }
+    if (Holds(*prepared.lines)) {
+        if (CurrentLines() == nullptr) {
+            KeepLines(std::move(prepared.lines));
+        }
+        return;
+    }
+    QThread* const home = thread();
+    std::unique_ptr<QTextDocument> doc =
+        WhileEventsRun([&prepared, home] { return BuildDocument(prepared.text, home); });
+    if (load != loads_) {
+        return;
+    }
     // No redraw while the content is replaced; one redraw afterwards.
     setUpdatesEnabled(false);
-    try {
-        SetText(bytes);
-    } catch (...) {
-        setUpdatesEnabled(true);
-        throw;
-    }
+    TakeDocument(std::move(doc));
+    KeepLines(std::move(prepared.lines));
     setUpdatesEnabled(true);
     viewport()->update();
 }

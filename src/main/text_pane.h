@@ -15,6 +15,9 @@
 // The pane keeps the text it was last set to, cut into its lines (TextLines),
 // for as long as its document has not changed since: then a line is read from
 // there instead of being looked up in the document and converted.
+//
+// A load builds the new document on a worker thread while the GUI thread
+// goes on handling events; the pane takes the finished document as a whole.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -49,6 +52,10 @@ class TextPane : public QPlainTextEdit {
     bool SetText(std::string_view bytes);
 
     // Replaces the text with the file's content; throws orvel::FileError.
+    // Events run while the text is decoded and its document built, and any
+    // handler may run then: an edit made meanwhile is replaced with the rest,
+    // and a load started meanwhile wins over this one, which then changes
+    // nothing.
     void LoadFromFile(const QString& fileName);
     // Writes the whole text as UTF-8; throws orvel::FileError. The file is
     // replaced only once every byte is written.
@@ -59,6 +66,10 @@ class TextPane : public QPlainTextEdit {
     bool Holds(const TextLines& lines) const;
     // Replaces the whole text, as setPlainText does.
     void ReplaceText(const QString& text);
+    // Makes doc, built elsewhere with no layout yet, the pane's document; the
+    // document before it goes.
+    void TakeDocument(std::unique_ptr<QTextDocument> doc);
+    void WatchContent();
     const TextLines* CurrentLines() const;
     // The lines of the document's text as it is now.
     void KeepLines(std::shared_ptr<const TextLines> lines);
@@ -67,6 +78,7 @@ class TextPane : public QPlainTextEdit {
     const QTextDocument* linesOf_ = nullptr;  // the document they were set into
     std::uint64_t changes_ = 0;               // changes of the document's content
     std::uint64_t linesAt_ = 0;               // changes_ right after they were set
+    std::uint64_t loads_ = 0;                 // loads started
 };
 
 }  // namespace orvel
