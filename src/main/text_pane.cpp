@@ -69,6 +69,11 @@ std::unique_ptr<QTextDocument> BuildDocument(const QString& text, QThread* home)
     auto doc = std::make_unique<QTextDocument>();
     doc->setPlainText(text);  // leaves no undo history
     doc->setModified(false);
+    // Every block's own layout object, empty: the pane's first pass over the
+    // blocks would otherwise make them one by one on the GUI thread.
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        block.layout();
+    }
     doc->moveToThread(home);
     return doc;
 }
@@ -206,9 +211,9 @@ void TextPane::KeepLines(std::shared_ptr<const TextLines> lines) {
 
 void TextPane::LoadFromFile(const QString& fileName) {
     // The messages name the file as the dialog gave it (file names are UTF-8 here).
-    const std::string bytes = ReadFileText(FileSystemName(fileName));
     const std::uint64_t load = ++loads_;
-    PreparedText prepared = WhileEventsRun([&bytes] { return Prepare(bytes); });
+    PreparedText prepared =
+        WhileEventsRun([name = FileSystemName(fileName)] { return Prepare(ReadFileText(name)); });
     if (load != loads_) {
         return;  // a later load has set the text meanwhile
     }

@@ -16,8 +16,9 @@
 // for as long as its document has not changed since: then a line is read from
 // there instead of being looked up in the document and converted.
 //
-// A load builds the new document on a worker thread while the GUI thread
-// goes on handling events; the pane takes the finished document as a whole.
+// A load reads the file and builds the new document on a worker thread while
+// the GUI thread goes on handling events; the pane takes the finished
+// document as a whole.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -52,7 +53,7 @@ class TextPane : public QPlainTextEdit {
     bool SetText(std::string_view bytes);
 
     // Replaces the text with the file's content; throws orvel::FileError.
-    // Events run while the text is decoded and its document built, and any
+    // Events run while the file is read, decoded and its document built; any
     // handler may run then: an edit made meanwhile is replaced with the rest,
     // and a load started meanwhile wins over this one, which then changes
     // nothing.
