@@ -231,8 +231,8 @@ void TextPaneTest::loadKeepsEveryByteAsSetTextDoes() {
         QCOMPARE(loaded.LineBytes(i), set.LineBytes(i));
     }
     QVERIFY(loaded.LinesAsSet() != nullptr);
-    QCOMPARE(loaded.LinesAsSet()->Span(0, set.LineCount() - 1),
-             set.LinesAsSet()->Span(0, set.LineCount() - 1));
+    const std::int32_t last = set.LinesAsSet()->Count() - 1;
+    QCOMPARE(loaded.LinesAsSet()->Span(0, last), set.LinesAsSet()->Span(0, last));
     QCOMPARE(loaded.textCursor().position(), 0);
     QCOMPARE(loaded.verticalScrollBar()->value(), 0);
     QCOMPARE(loaded.document()->isUndoAvailable(), false);
