@@ -2,11 +2,13 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QThread>
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -24,6 +26,7 @@ std::string FileSystemName(const QString& fileName) {
 struct PreparedText {
     QString text;
     std::shared_ptr<const TextLines> lines;
+    std::size_t longestLine = 0;  // in bytes
 };
 
 // Throws when the lines cannot be cut (then nothing has changed yet).
@@ -36,6 +39,9 @@ PreparedText Prepare(std::string_view bytes) {
     PreparedText prepared;
     prepared.text = toText(QByteArrayView(decoded.data(), static_cast<qsizetype>(decoded.size())));
     prepared.lines = std::make_shared<const TextLines>(std::move(decoded));
+    for (std::int32_t i = 0; i < prepared.lines->Count(); ++i) {
+        prepared.longestLine = std::max(prepared.longestLine, prepared.lines->Line(i).size());
+    }
     return prepared;
 }
 
@@ -92,6 +98,68 @@ void TextPane::WatchContent() {
     // Any change of the content, by the user or by the program, ends the
     // lines as set.
     connect(document(), &QTextDocument::contentsChanged, this, [this] { ++changes_; });
+    // A line typed past the bound wraps anywhere from the next event on; the
+    // document is in the middle of its change here.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        if (wrapsAnywhere_ || added == 0) {
+            return;
+        }
+        const QTextBlock block = document()->findBlock(from);
+        // A character is at least one byte; the block's length counts its break.
+        if (static_cast<std::size_t>(block.length() - 1) >= kLongLine) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {  // still so where the user works
+                    const QTextBlock at = textCursor().block();
+                    if (static_cast<std::size_t>(at.length() - 1) >= kLongLine) {
+                        WrapFor(kLongLine);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void TextPane::WrapFor(std::size_t longestLine) {
+    const bool anywhere = longestLine >= kLongLine;
+    if (anywhere == wrapsAnywhere_) {
+        return;
+    }
+    if (anywhere) {
+        usualWrap_ = wordWrapMode();
+    }
+    wrapsAnywhere_ = anywhere;
+    setWordWrapMode(anywhere ? QTextOption::WrapAnywhere : usualWrap_);
+}
+
+template <typename Replace>
+void TextPane::WrapAround(std::size_t longestLine, Replace replace) {
+    // The pane lays a one-line text out as soon as it changes: a long line
+    // must find the pane wrapping anywhere already, and a long line that
+    // goes must still find it so.
+    if (longestLine >= kLongLine) {
+        WrapFor(longestLine);
+    }
+    replace();
+    WrapFor(longestLine);
+}
+
+void TextPane::insertFromMimeData(const QMimeData* source) {
+    // A long line pasted or dropped wraps anywhere before it is laid out.
+    if (!wrapsAnywhere_ && source->hasText()) {
+        const QString text = source->text();
+        qsizetype longest = 0, run = textCursor().block().length();
+        for (const QChar c : text) {
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+                c == QChar::ParagraphSeparator) {
+                run = 0;
+            } else {
+                longest = std::max(longest, ++run);
+            }
+        }
+        WrapFor(static_cast<std::size_t>(longest));
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 const TextLines* TextPane::CurrentLines() const {
@@ -146,7 +214,7 @@ bool TextPane::SetText(std::string_view bytes) {
         }
         return false;
     }
-    ReplaceText(prepared.text);
+    WrapAround(prepared.longestLine, [&] { ReplaceText(prepared.text); });
     KeepLines(std::move(prepared.lines));
     return true;
 }
@@ -231,7 +299,7 @@ void TextPane::LoadFromFile(const QString& fileName) {
     }
     // No redraw while the content is replaced; one redraw afterwards.
     setUpdatesEnabled(false);
-    TakeDocument(std::move(doc));
+    WrapAround(prepared.longestLine, [&] { TakeDocument(std::move(doc)); });
     KeepLines(std::move(prepared.lines));
     setUpdatesEnabled(true);
     viewport()->update();

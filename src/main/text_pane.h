@@ -16,12 +16,18 @@
 // for as long as its document has not changed since: then a line is read from
 // there instead of being looked up in the document and converted.
 //
+// A line of kLongLine bytes or more wraps anywhere on screen, at the pane's
+// edge, rather than at word boundaries, whose cost on every key grows faster
+// than the line: the display only, the line stays one line. Once the pane
+// holds such a line, it wraps so until a text without one is set.
+//
 // A load reads the file and builds the new document on a worker thread while
 // the GUI thread goes on handling events; the pane takes the finished
 // document as a whole.
 #pragma once
 
 #include <QPlainTextEdit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +41,8 @@ class TextPane : public QPlainTextEdit {
     Q_OBJECT
   public:
     explicit TextPane(QWidget* parent = nullptr);
+
+    static constexpr std::size_t kLongLine = 65536;
 
     std::int32_t LineCount() const;
     // The line at index as UTF-8 bytes, without its line break; empty for an
@@ -62,7 +70,17 @@ class TextPane : public QPlainTextEdit {
     // replaced only once every byte is written.
     void SaveToFile(const QString& fileName) const;
 
+  protected:
+    void insertFromMimeData(const QMimeData* source) override;
+
   private:
+    // Wraps anywhere when a line is at least kLongLine bytes long, as usual
+    // otherwise.
+    void WrapFor(std::size_t longestLine);
+    // Replaces the text through replace, wrapping as a text whose longest
+    // line is longestLine needs.
+    template <typename Replace>
+    void WrapAround(std::size_t longestLine, Replace replace);
     // Whether the document holds these lines, and only line breaks between.
     bool Holds(const TextLines& lines) const;
     // Replaces the whole text, as setPlainText does.
@@ -80,6 +98,8 @@ class TextPane : public QPlainTextEdit {
     std::uint64_t changes_ = 0;               // changes of the document's content
     std::uint64_t linesAt_ = 0;               // changes_ right after they were set
     std::uint64_t loads_ = 0;                 // loads started
+    bool wrapsAnywhere_ = false;
+    QTextOption::WrapMode usualWrap_ = QTextOption::WrapAtWordBoundaryOrAnywhere;
 };
 
 }  // namespace orvel

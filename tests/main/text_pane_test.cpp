@@ -1,6 +1,7 @@
 // The panes as the program reads them: text lines, the line count, the whole
 // text with CR LF, decoding, and a change signal only when the text changes;
 // a load, which lets events run while it builds the text.
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -56,6 +57,7 @@ class TextPaneTest : public QObject {
     void loadLetsEventsRun();
     void editingAfterLoads();
     void handlersDuringALoad();
+    void longLinesWrapAnywhereOnScreenOnly();
 
   private:
     QString Write(const std::string& bytes);
@@ -309,6 +311,55 @@ void TextPaneTest::handlersDuringALoad() {
     }
     QCOMPARE(pane.WholeText(), std::string("the later file\r\n"));
     QVERIFY(pane.LinesAsSet() != nullptr);
+}
+
+void TextPaneTest::longLinesWrapAnywhereOnScreenOnly() {
+    // Wrapped at word boundaries, a line this long would take the pane long
+    // on every key; the pane wraps it anywhere, and reads and saves it as set.
+    const std::string longLine(orvel::TextPane::kLongLine, 'x');
+    const std::string text = "short\r\n" + longLine + "\r\nend";
+    struct PastingPane : orvel::TextPane {
+        void Paste(const QMimeData& data) { insertFromMimeData(&data); }
+    } pane;
+    pane.resize(300, 200);
+    pane.show();
+    pane.setFocus();
+    pane.setWordWrapMode(QTextOption::WordWrap);  // restored when the long line goes
+    pane.SetText(text);
+    QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(pane.LineCount(), 3);
+    QCOMPARE(pane.LineBytes(1), QByteArray::fromStdString(longLine));
+    const QString saved = files_.filePath("saved");
+    pane.SaveToFile(saved);
+    std::ifstream in(saved.toStdString(), std::ios::binary);
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    pane.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&pane, "ab");
+    QCOMPARE(pane.WholeText(), text + "ab");
+    pane.SetText("short\r\nlines");
+    QCOMPARE(pane.wordWrapMode(), QTextOption::WordWrap);
+    pane.LoadFromFile(Write(text));
+    QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
+    pane.LoadFromFile(Write("short"));
+    QCOMPARE(pane.wordWrapMode(), QTextOption::WordWrap);
+
+    // Typed or pasted past the bound.
+    pane.SetText(std::string(orvel::TextPane::kLongLine - 2, 'y'));
+    pane.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&pane, "z");
+    QCoreApplication::processEvents();
+    QCOMPARE(pane.wordWrapMode(), QTextOption::WordWrap);
+    QTest::keyClicks(&pane, "z");
+    QCoreApplication::processEvents();
+    QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
+    pane.SetText("a");
+    QCOMPARE(pane.wordWrapMode(), QTextOption::WordWrap);
+    QMimeData pasted;  // as a paste or a drop hands it over
+    pasted.setText(QString::fromStdString("b\n" + longLine));
+    pane.moveCursor(QTextCursor::End);
+    pane.Paste(pasted);
+    QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(pane.WholeText(), "ab\r\n" + longLine);
 }
 
 QTEST_MAIN(TextPaneTest)
