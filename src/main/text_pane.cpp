@@ -45,6 +45,9 @@ PreparedText Prepare(std::string_view bytes) {
     return prepared;
 }
 
+// Texts of at most this many lines go into the pane's own document.
+constexpr std::int32_t kFewLines = 8192;
+
 // Runs work on a thread of its own while the calling thread handles its
 // events; returns what work returned or throws what it threw.
 template <typename Work>
@@ -289,6 +292,17 @@ void TextPane::LoadFromFile(const QString& fileName) {
         if (CurrentLines() == nullptr) {
             KeepLines(std::move(prepared.lines));
         }
+        return;
+    }
+    if (prepared.lines->Count() <= kFewLines) {
+        // Few blocks cost little to make here, and the pane's own document
+        // lays a long line out once, where a document taken whole has it laid
+        // out again and again.
+        setUpdatesEnabled(false);
+        WrapAround(prepared.longestLine, [&] { ReplaceText(prepared.text); });
+        KeepLines(std::move(prepared.lines));
+        setUpdatesEnabled(true);
+        viewport()->update();
         return;
     }
     QThread* const home = thread();

@@ -21,9 +21,9 @@
 // than the line: the display only, the line stays one line. Once the pane
 // holds such a line, it wraps so until a text without one is set.
 //
-// A load reads the file and builds the new document on a worker thread while
-// the GUI thread goes on handling events; the pane takes the finished
-// document as a whole.
+// A load reads and decodes the file on a worker thread while the GUI thread
+// goes on handling events; a text of many lines also gets its new document
+// built there, which the pane then takes as a whole.
 #pragma once
 
 #include <QPlainTextEdit>

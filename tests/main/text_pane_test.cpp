@@ -263,8 +263,9 @@ void TextPaneTest::loadLetsEventsRun() {
 }
 
 void TextPaneTest::editingAfterLoads() {
-    // Twice, so that a loaded document also gives way to the next one.
-    const std::string text = "Abel\r\nand Cain\r\n";
+    // Twice, so that a loaded document also gives way to the next one; big
+    // enough to be built on the side.
+    const std::string text = "Abel\r\nand Cain\r\n" + BigText();
     const QString file = Write(text);
     orvel::TextPane pane;
     pane.show();
@@ -281,7 +282,7 @@ void TextPaneTest::editingAfterLoads() {
         QCOMPARE(pane.WholeText(), text);
         pane.redo();
         QCOMPARE(pane.LineBytes(0), QByteArray("Seth Abel"));
-        QCOMPARE(pane.LineCount(), 2);
+        QCOMPARE(pane.LineCount(), 60002);
     }
 }
 
@@ -338,10 +339,13 @@ void TextPaneTest::longLinesWrapAnywhereOnScreenOnly() {
     QCOMPARE(pane.WholeText(), text + "ab");
     pane.SetText("short\r\nlines");
     QCOMPARE(pane.wordWrapMode(), QTextOption::WordWrap);
-    pane.LoadFromFile(Write(text));
-    QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
-    pane.LoadFromFile(Write("short"));
-    QCOMPARE(pane.wordWrapMode(), QTextOption::WordWrap);
+    for (const std::string& lines : {std::string(), BigText()}) {  // in place, and built aside
+        pane.LoadFromFile(Write(lines + text));
+        QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(pane.WholeText(), lines + text);
+        pane.LoadFromFile(Write(lines + "short"));
+        QCOMPARE(pane.wordWrapMode(), QTextOption::WordWrap);
+    }
 
     // Typed or pasted past the bound.
     pane.SetText(std::string(orvel::TextPane::kLongLine - 2, 'y'));
