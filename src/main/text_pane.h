@@ -15,9 +15,19 @@
 // The pane keeps the text it was last set to, cut into its lines (TextLines),
 // for as long as its document has not changed since: then a line is read from
 // there instead of being looked up in the document and converted.
+//
+// A line of kLongLine bytes or more wraps anywhere on screen, at the pane's
+// edge, rather than at word boundaries, whose cost on every key grows faster
+// than the line: the display only, the line stays one line. Once the pane
+// holds such a line, it wraps so until a text without one is set.
+//
+// A load reads and decodes the file on a worker thread while the GUI thread
+// goes on handling events; a text of many lines also gets its new document
+// built there, which the pane then takes as a whole.
 #pragma once
 
 #include <QPlainTextEdit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +41,8 @@ class TextPane : public QPlainTextEdit {
     Q_OBJECT
   public:
     explicit TextPane(QWidget* parent = nullptr);
+
+    static constexpr std::size_t kLongLine = 65536;
 
     std::int32_t LineCount() const;
     // The line at index as UTF-8 bytes, without its line break; empty for an
@@ -49,16 +61,34 @@ class TextPane : public QPlainTextEdit {
     bool SetText(std::string_view bytes);
 
     // Replaces the text with the file's content; throws orvel::FileError.
+    // Events run while the file is read, decoded and its document built; any
+    // handler may run then: an edit made meanwhile is replaced with the rest,
+    // and a load started meanwhile wins over this one, which then changes
+    // nothing.
     void LoadFromFile(const QString& fileName);
     // Writes the whole text as UTF-8; throws orvel::FileError. The file is
     // replaced only once every byte is written.
     void SaveToFile(const QString& fileName) const;
 
+  protected:
+    void insertFromMimeData(const QMimeData* source) override;
+
   private:
+    // Wraps anywhere when a line is at least kLongLine bytes long, as usual
+    // otherwise.
+    void WrapFor(std::size_t longestLine);
+    // Replaces the text through replace, wrapping as a text whose longest
+    // line is longestLine needs.
+    template <typename Replace>
+    void WrapAround(std::size_t longestLine, Replace replace);
     // Whether the document holds these lines, and only line breaks between.
     bool Holds(const TextLines& lines) const;
     // Replaces the whole text, as setPlainText does.
     void ReplaceText(const QString& text);
+    // Makes doc, built elsewhere with no layout yet, the pane's document; the
+    // document before it goes.
+    void TakeDocument(std::unique_ptr<QTextDocument> doc);
+    void WatchContent();
     const TextLines* CurrentLines() const;
     // The lines of the document's text as it is now.
     void KeepLines(std::shared_ptr<const TextLines> lines);
@@ -67,6 +97,9 @@ class TextPane : public QPlainTextEdit {
     const QTextDocument* linesOf_ = nullptr;  // the document they were set into
     std::uint64_t changes_ = 0;               // changes of the document's content
     std::uint64_t linesAt_ = 0;               // changes_ right after they were set
+    std::uint64_t loads_ = 0;                 // loads started
+    bool wrapsAnywhere_ = false;
+    QTextOption::WrapMode usualWrap_ = QTextOption::WrapAtWordBoundaryOrAnywhere;
 };
 
 }  // namespace orvel

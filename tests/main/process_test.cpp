@@ -165,17 +165,28 @@ void ProcessTest::secondRunOverSameTextRunsNoChangeEvent() {
 
 void ProcessTest::longLineCountsOnce() {
     // A line far wider than the pane is one line: its long word and its quoted
-    // phrase stay whole, and the window's width changes nothing.
+    // phrase stay whole, and the window's width changes nothing; nor does a
+    // line so long that the pane wraps it anywhere.
     ScriptedWindow w;
     Tform_main& f = *w.window;
     f.show();
     const std::string word(300, 'x');
     const std::string text = "He said \"" + std::string(40, ' ') + "in the beginning\" " + word;
-    f.memo_bible->SetText(text);
-    f.btn_ProcessClick();
-    QCOMPARE(f.prgs_bar_are_we_there_yet->Max(), 1);
-    QCOMPARE(f.memo_Save_wordlist->WholeText(), "He\r\ninthebeginning\r\nsaid\r\n" + word + "\r\n");
-    QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("4"));
+    std::string longLine = text;
+    int repeats = 1;
+    for (; longLine.size() < orvel::TextPane::kLongLine; ++repeats) {
+        longLine += " " + text;
+    }
+    for (const auto& [line, words] : {std::pair(text, 4), std::pair(longLine, 4 * repeats)}) {
+        f.memo_bible->SetText(line);
+        f.btn_ProcessClick();
+        QCOMPARE(f.prgs_bar_are_we_there_yet->Max(), 1);
+        QCOMPARE(f.memo_Save_wordlist->WholeText(),
+                 "He\r\ninthebeginning\r\nsaid\r\n" + word + "\r\n");
+        QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("4"));
+        QCOMPARE(f.lbl_OrvelWords1->text(), QString::number(words));
+    }
+    QCOMPARE(f.memo_bible->wordWrapMode(), QTextOption::WrapAnywhere);
 }
 
 void ProcessTest::nestedRunAndShorterText() {

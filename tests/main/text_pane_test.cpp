@@ -1,15 +1,46 @@
 // The panes as the program reads them: text lines, the line count, the whole
-// text with CR LF, decoding, and a change signal only when the text changes.
+// text with CR LF, decoding, and a change signal only when the text changes;
+// a load, which lets events run while it builds the text.
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "text_pane.h"
 
 using Bytes = std::string;
 Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+// Verses enough that building their document takes many event passes.
+std::string BigText() {
+    std::string text;
+    for (int i = 0; i < 60000; ++i) {
+        text += "Ge1:" + std::to_string(i) + " And God saw the light, that it was good\r\n";
+    }
+    return text;
+}
+
+// Runs what at every pass of the event loop while the object lives.
+class EveryPass {
+  public:
+    explicit EveryPass(std::function<void()> what) {
+        QObject::connect(&timer_, &QTimer::timeout, std::move(what));
+        timer_.start(0);
+    }
+
+  private:
+    QTimer timer_;
+};
+
+}  // namespace
 
 class TextPaneTest : public QObject {
     Q_OBJECT
@@ -21,7 +52,24 @@ class TextPaneTest : public QObject {
     void changeSignalOnlyWhenTextChanges();
     void userEditsRaiseTheChangeSignal();
     void settingTextLeavesThePaneAsSetPlainTextDoes();
+    void loadKeepsEveryByteAsSetTextDoes_data();
+    void loadKeepsEveryByteAsSetTextDoes();
+    void loadLetsEventsRun();
+    void editingAfterLoads();
+    void handlersDuringALoad();
+    void longLinesWrapAnywhereOnScreenOnly();
+
+  private:
+    QString Write(const std::string& bytes);
+    QTemporaryDir files_;
+    int written_ = 0;
 };
+
+QString TextPaneTest::Write(const std::string& bytes) {
+    const QString path = files_.filePath(QString::number(++written_));
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+    return path;
+}
 
 void TextPaneTest::lines_data() {
     QTest::addColumn<Bytes>("bytes");
@@ -148,6 +196,174 @@ void TextPaneTest::settingTextLeavesThePaneAsSetPlainTextDoes() {
     QCOMPARE(ours.textCursor().charFormat(), theirs.textCursor().charFormat());
     QCOMPARE(ours.document()->lastBlock().charFormat(),
              theirs.document()->lastBlock().charFormat());
+}
+
+void TextPaneTest::loadKeepsEveryByteAsSetTextDoes_data() {
+    QTest::addColumn<Bytes>("bytes");
+    QTest::newRow("empty") << Bytes("");
+    QTest::newRow("every break, frame marks and a final break") << Bytes(
+        "a\r\nb\nc\rd\xE2\x80\xA9"
+        "e\xEF\xB7\x90"
+        "f\r\n");
+    QTest::newRow("malformed, byte-order mark, zero byte") << Bytes(
+        "\xEF\xBB\xBF"
+        "caf\xE9\n\xC2\xA0x\0tail",
+        16);
+    QTest::newRow("big") << BigText();
+}
+
+void TextPaneTest::loadKeepsEveryByteAsSetTextDoes() {
+    // One pane loads the file, the other is set to its bytes: they read the
+    // same, and the loaded one looks and behaves the same.
+    QFETCH(Bytes, bytes);
+    const QString file = Write(bytes);
+    orvel::TextPane loaded, set;
+    for (orvel::TextPane* pane : {&loaded, &set}) {
+        pane->resize(300, 200);
+        pane->show();
+        pane->SetText("an earlier text\r\nscrolled\r\n" + std::string(400, 'x'));
+        pane->moveCursor(QTextCursor::End);
+    }
+    loaded.LoadFromFile(file);
+    set.SetText(bytes);
+    QCoreApplication::processEvents();
+    QCOMPARE(loaded.WholeText(), set.WholeText());
+    QCOMPARE(loaded.LineCount(), set.LineCount());
+    for (std::int32_t i = 0; i < set.LineCount(); i += 1 + set.LineCount() / 50) {
+        QCOMPARE(loaded.LineBytes(i), set.LineBytes(i));
+    }
+    QVERIFY(loaded.LinesAsSet() != nullptr);
+    const std::int32_t last = set.LinesAsSet()->Count() - 1;
+    QCOMPARE(loaded.LinesAsSet()->Span(0, last), set.LinesAsSet()->Span(0, last));
+    QCOMPARE(loaded.textCursor().position(), 0);
+    QCOMPARE(loaded.verticalScrollBar()->value(), 0);
+    QCOMPARE(loaded.document()->isUndoAvailable(), false);
+    QCOMPARE(loaded.document()->isModified(), false);
+    QCOMPARE(loaded.document()->defaultFont(), set.document()->defaultFont());
+    QCOMPARE(loaded.document()->defaultTextOption().wrapMode(),
+             set.document()->defaultTextOption().wrapMode());
+    QCOMPARE(loaded.document()->thread(), loaded.thread());
+    QCOMPARE(loaded.document()->documentLayout()->thread(), loaded.thread());
+}
+
+void TextPaneTest::loadLetsEventsRun() {
+    const QString file = Write(BigText());
+    orvel::TextPane pane;
+    pane.show();
+    int passes = 0;
+    {
+        EveryPass count([&] { ++passes; });
+        pane.LoadFromFile(file);
+    }
+    QVERIFY2(passes > 0, "no event ran during the load");
+    // Loading the text the pane holds changes nothing.
+    QSignalSpy changes(&pane, &QPlainTextEdit::textChanged);
+    pane.LoadFromFile(file);
+    QCOMPARE(changes.count(), 0);
+}
+
+void TextPaneTest::editingAfterLoads() {
+    // Twice, so that a loaded document also gives way to the next one; big
+    // enough to be built on the side.
+    const std::string text = "Abel\r\nand Cain\r\n" + BigText();
+    const QString file = Write(text);
+    orvel::TextPane pane;
+    pane.show();
+    pane.setFocus();
+    for (int load = 0; load < 2; ++load) {
+        pane.LoadFromFile(load == 0 ? file : Write("other\r\n" + text));
+        pane.LoadFromFile(file);
+        QSignalSpy changes(&pane, &QPlainTextEdit::textChanged);
+        QTest::keyClicks(&pane, "Seth ");
+        QCOMPARE(changes.count(), 5);
+        QVERIFY(pane.LinesAsSet() == nullptr);  // the lines as set are stale now
+        QCOMPARE(pane.LineBytes(0), QByteArray("Seth Abel"));
+        pane.undo();
+        QCOMPARE(pane.WholeText(), text);
+        pane.redo();
+        QCOMPARE(pane.LineBytes(0), QByteArray("Seth Abel"));
+        QCOMPARE(pane.LineCount(), 60002);
+    }
+}
+
+void TextPaneTest::handlersDuringALoad() {
+    const std::string big = BigText();
+    const QString bigFile = Write(big);
+    orvel::TextPane pane;
+    pane.show();
+    pane.setFocus();
+    {  // an edit made during the load goes with the rest of the text
+        EveryPass type([&] { QTest::keyClicks(&pane, "x"); });
+        pane.LoadFromFile(bigFile);
+    }
+    QCOMPARE(pane.WholeText(), big);
+    const QString later = Write("the later file\r\n");
+    pane.SetText("");
+    {  // a load started during the load wins
+        bool started = false;
+        EveryPass open([&] {
+            if (!started) {
+                started = true;
+                pane.LoadFromFile(later);
+            }
+        });
+        pane.LoadFromFile(bigFile);
+        QVERIFY(started);
+    }
+    QCOMPARE(pane.WholeText(), std::string("the later file\r\n"));
+    QVERIFY(pane.LinesAsSet() != nullptr);
+}
+
+void TextPaneTest::longLinesWrapAnywhereOnScreenOnly() {
+    // Wrapped at word boundaries, a line this long would take the pane long
+    // on every key; the pane wraps it anywhere, and reads and saves it as set.
+    const std::string longLine(orvel::TextPane::kLongLine, 'x');
+    const std::string text = "short\r\n" + longLine + "\r\nend";
+    struct PastingPane : orvel::TextPane {
+        void Paste(const QMimeData& data) { insertFromMimeData(&data); }
+    } pane;
+    pane.resize(300, 200);
+    pane.show();
+    pane.setFocus();
+    pane.setWordWrapMode(QTextOption::WordWrap);  // restored when the long line goes
+    pane.SetText(text);
+    QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(pane.LineCount(), 3);
+    QCOMPARE(pane.LineBytes(1), QByteArray::fromStdString(longLine));
+    const QString saved = files_.filePath("saved");
+    pane.SaveToFile(saved);
+    std::ifstream in(saved.toStdString(), std::ios::binary);
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    pane.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&pane, "ab");
+    QCOMPARE(pane.WholeText(), text + "ab");
+    pane.SetText("short\r\nlines");
+    QCOMPARE(pane.wordWrapMode(), QTextOption::WordWrap);
+    for (const std::string& lines : {std::string(), BigText()}) {  // in place, and built aside
+        pane.LoadFromFile(Write(lines + text));
+        QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(pane.WholeText(), lines + text);
+        pane.LoadFromFile(Write(lines + "short"));
+        QCOMPARE(pane.wordWrapMode(), QTextOption::WordWrap);
+    }
+
+    // Typed or pasted past the bound.
+    pane.SetText(std::string(orvel::TextPane::kLongLine - 2, 'y'));
+    pane.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&pane, "z");
+    QCoreApplication::processEvents();
+    QCOMPARE(pane.wordWrapMode(), QTextOption::WordWrap);
+    QTest::keyClicks(&pane, "z");
+    QCoreApplication::processEvents();
+    QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
+    pane.SetText("a");
+    QCOMPARE(pane.wordWrapMode(), QTextOption::WordWrap);
+    QMimeData pasted;  // as a paste or a drop hands it over
+    pasted.setText(QString::fromStdString("b\n" + longLine));
+    pane.moveCursor(QTextCursor::End);
+    pane.Paste(pasted);
+    QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(pane.WholeText(), "ab\r\n" + longLine);
 }
 
 QTEST_MAIN(TextPaneTest)
