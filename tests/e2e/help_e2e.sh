@@ -26,33 +26,10 @@ start_x
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 0700 "$XDG_RUNTIME_DIR" || fail "no runtime folder"
 
-visible_windows() {  # the titles of the visible windows
-    for id in $(timeout 5 xdotool search --onlyvisible --name '' 2>/dev/null); do
-        xdotool getwindowname "$id" 2>/dev/null
-    done
-}
-no_error_box() {
-    ! visible_windows | grep -q -e 'Help Viewer Error' -e 'help database' \
-        -e 'No viewer was found' -e '^orvelwords$'
-}
 endpoint_gone() { ! ls "$XDG_RUNTIME_DIR"/*_lhlpctl_* 2>/dev/null | grep -qv 'client$'; }
 
 mkdir "$work/empty" && cd "$work/empty" || fail "no empty working folder"
 start_program "$program"
-
-# f1_on X Y: gives the button at client X, Y the focus without clicking it
-# (pressed, then released away from it) and presses F1 there.
-f1_on() {
-    xdotool windowfocus --sync "$main" 2>/dev/null
-    xdotool mousemove --window "$main" "$1" "$2" sleep 0.1 mousedown 1 \
-        mousemove --window "$main" 900 600 sleep 0.1 mouseup 1
-    sleep 0.3
-    xdotool windowfocus --sync "$main" 2>/dev/null
-    xdotool key F1
-}
-viewer_showing() {  # viewer_showing TITLE: the viewer's window has this title
-    window_shown "$1" && no_error_box
-}
 
 f1_on 570 263  # Open
 until_ok 20 viewer_showing 'Open' || fail "F1 on Open did not show the Open page"

@@ -5,6 +5,9 @@
 # Alt+C; once at 96 and once at 144 pixels per inch, with a screenshot of
 # each in the output folder; and F1 on Open and on Save showing their pages
 # in one lhelp window; and afterwards no Qt settings in the user's registry.
+# The program's folder is named "Orvel wörds ñ 中" (accents, CJK, spaces): F1
+# finds the help in it when the program starts there, and when it starts
+# with another working folder (the 144 dpi use, in D:\work).
 #   window_e2e_wine.sh PROGRAM-FOLDER LINUX-CLI OUTPUT-FOLDER
 #   window_e2e_wine.sh --installer SETUP.EXE SHORTCUT-INFO.EXE PROGRAM-FOLDER LINUX-CLI OUTPUT-FOLDER
 # The wine prefix is new and sees one drive only, D:, which holds a copy of
@@ -40,8 +43,9 @@ disk=$work/disk
 mkdir -p "$disk/work"
 [ -f "$source_folder/orvelwords.exe" ] || fail "no orvelwords.exe in $source_folder"
 if [ -z "$setup" ]; then
-    cp -r "$source_folder" "$disk/program"
-    program_dir=$disk/program program_exe='D:\program\orvelwords.exe'
+    program_dir="$disk/Orvel wörds ñ 中"
+    cp -r "$source_folder" "$program_dir"
+    program_exe='D:\Orvel wörds ñ 中\orvelwords.exe'
     use_folder=$disk/work typed_folder=
 else
     mkdir -p "$disk/tools"
@@ -95,10 +99,27 @@ input="$disk/work/input text.txt"
 } >"$input"
 LC_ALL=C.UTF-8 "$cli" "$input" >"$work/expected" || fail "the Linux tool failed"
 
-# one_use DPI: sets the screen's resolution, starts the program, opens,
-# processes, saves, compares, takes a screenshot and closes it with Alt+C.
+# f1_shows_open WHEN: F1 with the focus on Open shows the Open page in lhelp
+# and no error box, with a screenshot as help-open-WHEN.png; then a click on
+# the program's title bar brings it back in front, the focus where it was.
+# The viewer left by an earlier F1 must be gone.
+f1_shows_open() {
+    xdotool key --clearmodifiers F1
+    until_ok 60 window_shown Open || fail "F1 on Open $1: no viewer window titled Open"
+    sleep 1
+    import -window root "$shots/help-open-$1.png" 2>/dev/null
+    for title in 'Help Viewer Error' 'There is no help database installed for this topic'; do
+        window_shown "$title" && fail "F1 on Open $1: a box titled \"$title\""
+    done
+    xdotool mousemove --window "$main" 300 10 click 1
+    sleep 0.5
+}
+
+# one_use DPI [help]: sets the screen's resolution, starts the program,
+# opens, processes, saves, compares, takes a screenshot and closes it with
+# Alt+C; with "help", F1 on Open before closing shows the Open page.
 one_use() {
-    local dpi=$1 geometry saved="$disk/work/list $1.txt"
+    local dpi=$1 help=${2:-} geometry saved="$disk/work/list $1.txt"
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     wineserver -k
     wineserver -w
@@ -137,6 +158,11 @@ one_use() {
     use_dialog 'Save file as' "$typed_folder$(basename "$saved")" || fail "save dialog at $dpi dpi"
     until_ok 20 test -e "$saved" || fail "nothing saved at $dpi dpi"
     cmp "$work/expected" "$saved" || fail "the saved list is not the Linux tool's at $dpi dpi"
+    if [ -n "$help" ]; then
+        xdotool windowfocus --sync "$main" 2>/dev/null
+        xdotool key --clearmodifiers shift+Tab  # Save -> Open
+        f1_shows_open "at-$dpi-dpi"
+    fi
 
     xdotool windowfocus --sync "$main" 2>/dev/null
     close_with_alt_c "at $dpi dpi"
@@ -149,18 +175,9 @@ help_use() {
     local viewer
     start_in "$program_dir" "for the help"
     xdotool windowfocus --sync "$main" 2>/dev/null
-    xdotool key --clearmodifiers Tab Tab F1  # on Open
-    until_ok 60 window_shown Open || fail "F1 on Open: no viewer window titled Open"
+    xdotool key --clearmodifiers Tab Tab  # on Open
+    f1_shows_open "in-its-folder"
     viewer=$(window_named Open)
-    sleep 1
-    import -window root "$shots/help-open.png" 2>/dev/null
-    for title in 'Help Viewer Error' 'There is no help database installed for this topic'; do
-        window_shown "$title" && fail "F1 on Open: a box titled \"$title\""
-    done
-    # The viewer is in front now: a click on the program's title bar brings
-    # it back, with the focus where it was.
-    xdotool mousemove --window "$main" 300 10 click 1
-    sleep 0.5
     xdotool key --clearmodifiers Tab F1  # on Save
     until_ok 30 window_shown Save || fail "F1 on Save: the viewer did not show the Save page"
     [ "$(window_named Save)" = "$viewer" ] || fail "F1 on Save: a second viewer window"
@@ -236,8 +253,8 @@ if [ -n "$setup" ]; then
 fi
 one_use 96
 help_use
-one_use 144
+one_use 144 help
 # The dialogs were used twice: nothing of theirs is in the user's registry.
 wine reg query 'HKCU\Software\QtProject' >/dev/null 2>&1 &&
     fail "the program wrote HKCU\Software\QtProject"
-echo "PASS: $(wc -l <"$work/expected") words saved and matched at 96 and 144 dpi, F1 showed the help pages; screenshots in $shots"
+echo "PASS: $(wc -l <"$work/expected") words saved and matched at 96 and 144 dpi, F1 showed the help pages from $program_exe's folder and from D:\\work; screenshots in $shots"

@@ -112,3 +112,27 @@ close_with_alt_c() {
     app_pid=
     [ "$status" -eq 0 ] || fail "exit status $status$when"
 }
+
+visible_windows() {  # the titles of the visible windows
+    for id in $(timeout 5 xdotool search --onlyvisible --name '' 2>/dev/null); do
+        xdotool getwindowname "$id" 2>/dev/null
+    done
+}
+no_error_box() {
+    ! visible_windows | grep -q -e 'Help Viewer Error' -e 'help database' \
+        -e 'No viewer was found' -e '^orvelwords$'
+}
+
+# f1_on X Y: gives the button at client X, Y the focus without clicking it
+# (pressed, then released away from it) and presses F1 there.
+f1_on() {
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    xdotool mousemove --window "$main" "$1" "$2" sleep 0.1 mousedown 1 \
+        mousemove --window "$main" 900 600 sleep 0.1 mouseup 1
+    sleep 0.3
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    xdotool key F1
+}
+viewer_showing() {  # viewer_showing TITLE: the viewer's window has this title
+    window_shown "$1" && no_error_box
+}

@@ -3,7 +3,9 @@
 # this build, checked by lintian (no errors), installed with dpkg into a root
 # of its own (this machine's packages are not touched), and used from there:
 # the tool lists a text, the menu entry, icons and metadata validate, the
-# manual page renders and names the options --help names; then removed.
+# manual page renders and names the options --help names; the window, started
+# as the menu entry starts it by a normal user, saves into the user's home and
+# shows F1's page (tests/e2e/installed_e2e.sh); then removed.
 set -u
 source_dir=$1
 build_dir=$2
@@ -106,6 +108,18 @@ if $gui; then
         fail "the AppStream metadata does not validate"
     LC_ALL=C.UTF-8 man --warnings -l "$root/usr/share/man/man1/orvelwords.1.gz" 2>&1 >/dev/null |
         grep . && fail "the window's manual page has warnings"
+fi
+
+# Used from its menu entry by a normal user on a display of its own, when the
+# package has the window, the viewer and the help file and this machine can
+# show and drive a window.
+if $gui && [ -x "$root/usr/bin/lhelp" ] && [ -f "$root/usr/share/orvelwords/DadUR/trial.ldp.chm" ]; then
+    if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+        chmod 0711 "$work"  # the test's user passes through to the installed root
+        bash "$source_dir/tests/e2e/installed_e2e.sh" "$root" || fail "the installed window in use"
+    else
+        echo "Xvfb or xdotool missing: the installed window is not used"
+    fi
 fi
 
 # The viewer's page likewise, when the build has the viewer.
