@@ -215,14 +215,21 @@ std::string TextPane::WholeText() const {
 bool TextPane::SetText(std::string_view bytes) {
     // The lines are cut first: should that fail, the pane keeps its text.
     PreparedText prepared = Prepare(bytes);
-    if (Holds(*prepared.lines)) {
-        if (CurrentLines() == nullptr) {
-            KeepLines(std::move(prepared.lines));
-        }
+    if (AlreadyHolds(prepared.lines)) {
         return false;
     }
     WrapAround(prepared.longestLine, [&] { ReplaceText(prepared.text); });
     KeepLines(std::move(prepared.lines));
+    return true;
+}
+
+bool TextPane::AlreadyHolds(std::shared_ptr<const TextLines>& lines) {
+    if (!Holds(*lines)) {
+        return false;
+    }
+    if (CurrentLines() == nullptr) {
+        KeepLines(std::move(lines));
+    }
     return true;
 }
 
@@ -285,28 +292,29 @@ void TextPane::KeepLines(std::shared_ptr<const TextLines> lines) {
 }
 
 void TextPane::LoadFromFile(const QString& fileName) {
-    // The messages name the file as the dialog gave it (file names are UTF-8 here).
+    // The messages name the file with the platform's separators.
     const std::uint64_t load = ++loads_;
     PreparedText prepared =
         WhileEventsRun([name = FileSystemName(fileName)] { return Prepare(ReadFileText(name)); });
     if (load != loads_) {
         return;  // a later load has set the text meanwhile
     }
-    if (Holds(*prepared.lines)) {
-        if (CurrentLines() == nullptr) {
-            KeepLines(std::move(prepared.lines));
-        }
+    if (AlreadyHolds(prepared.lines)) {
         return;
     }
+    // No redraw while the content is replaced; one redraw afterwards.
+    const auto show = [&](auto replace) {
+        setUpdatesEnabled(false);
+        WrapAround(prepared.longestLine, replace);
+        KeepLines(std::move(prepared.lines));
+        setUpdatesEnabled(true);
+        viewport()->update();
+    };
     if (prepared.lines->Count() <= kFewLines) {
         // Few blocks cost little to make here, and the pane's own document
         // lays a long line out once, where a document taken whole has it laid
         // out again and again.
-        setUpdatesEnabled(false);
-        WrapAround(prepared.longestLine, [&] { ReplaceText(prepared.text); });
-        KeepLines(std::move(prepared.lines));
-        setUpdatesEnabled(true);
-        viewport()->update();
+        show([&] { ReplaceText(prepared.text); });
         return;
     }
     QThread* const home = thread();
@@ -315,12 +323,7 @@ void TextPane::LoadFromFile(const QString& fileName) {
     if (load != loads_) {
         return;
     }
-    // No redraw while the content is replaced; one redraw afterwards.
-    setUpdatesEnabled(false);
-    WrapAround(prepared.longestLine, [&] { TakeDocument(std::move(doc)); });
-    KeepLines(std::move(prepared.lines));
-    setUpdatesEnabled(true);
-    viewport()->update();
+    show([&] { TakeDocument(std::move(doc)); });
 }
 
 void TextPane::SaveToFile(const QString& fileName) const {

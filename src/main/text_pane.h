@@ -83,6 +83,9 @@ class TextPane : public QPlainTextEdit {
     void WrapAround(std::size_t longestLine, Replace replace);
     // Whether the document holds these lines, and only line breaks between.
     bool Holds(const TextLines& lines) const;
+    // Whether the document holds these lines already; then they are kept as
+    // its lines when it has none, and nothing else changes.
+    bool AlreadyHolds(std::shared_ptr<const TextLines>& lines);
     // Replaces the whole text, as setPlainText does.
     void ReplaceText(const QString& text);
     // Makes doc, built elsewhere with no layout yet, the pane's document; the
