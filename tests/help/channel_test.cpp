@@ -401,6 +401,7 @@ void ChannelTest::endpointsHearOnlyThisUser() {
         checked = true;
     });
     pid_t closedOut = -1, openedUp = -1;
+    int closedOutStatus = -1;
     // The sandbox's own folder is opened up below; the folders above it must
     // let others through already.
     const QString sandboxFolder = QFileInfo(sandbox.RuntimeFolder()).absolutePath();
@@ -415,6 +416,12 @@ void ChannelTest::endpointsHearOnlyThisUser() {
         QTimer::singleShot(300, w.window.get(), [&] {
             // The path first: a runtime folder opened up is no longer one the
             // channel would choose.
+            // The first account must have tried before anything is opened
+            // up: a slow start (under an emulator) would otherwise find the
+            // way already open.
+            if (closedOut > 0) {
+                closedOutStatus = ExitStatus(closedOut);
+            }
             if (!openable) {
                 return;
             }
@@ -433,7 +440,7 @@ void ChannelTest::endpointsHearOnlyThisUser() {
     QCOMPARE(Text(shown[0]), kNoResponse);
     if (::geteuid() == 0) {
         QVERIFY(closedOut > 0);
-        QCOMPARE(ExitStatus(closedOut), 4);  // stopped at the folder
+        QCOMPARE(closedOutStatus, 4);  // stopped at the folder
         if (openable) {
             QVERIFY(openedUp > 0);
             QCOMPARE(ExitStatus(openedUp), 0);  // it did get through to the endpoint
