@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "padded_word_scanner.h"
+#include "wordlist/scan/padded_word_scanner.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -32,7 +32,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "system_error.h"
+#include "platform/system_error.h"
 
 namespace {
 

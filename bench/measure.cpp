@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
-#include "system_error.h"
+#include "platform/system_error.h"
+#include "support/program_run.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "collator.h"
-#include "pane_text.h"
-#include "reference_word_list.h"
-#include "text_decoding.h"
-#include "text_file.h"
+#include "support/pane_text.h"
+#include "support/reference_word_list.h"
+#include "wordlist/order/collator.h"
+#include "wordlist/reading/text_decoding.h"
+#include "wordlist/reading/text_file.h"
 
 int main(int argc, char** argv) {
     try {

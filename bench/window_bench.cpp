@@ -27,11 +27,6 @@
 #include <sys/resource.h>
 #endif
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QKeyEvent>
-#include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,12 +37,18 @@
 #include <thread>
 #include <vector>
 
-#include "auto_size_label.h"
-#include "pane_text.h"
-#include "stored_layout.h"
-#include "text_file.h"
-#include "text_pane.h"
-#include "tform_main.h"
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include "main/auto_size_label.h"
+#include "main/stored_layout.h"
+#include "main/text_pane.h"
+#include "main/tform_main.h"
+#include "support/pane_text.h"
+#include "wordlist/reading/text_file.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 # What the Windows build needs beyond the shared CMake files. Included from
 # the root CMakeLists.txt when building for Windows.
 #
-# No ICU: collation is the system's own (src/wordlist/win). The window needs
+# No ICU: collation is the system's own (src/wordlist/order/win). The window needs
 # Qt for Windows: scripts/qt-windows builds it from Debian's source and
 # scripts/test-windows finds it through Qt's own qt.toolchain.cmake with this
 # project's toolchain chained in. Without it the cross build has no window;

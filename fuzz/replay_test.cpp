@@ -2,8 +2,6 @@
 // without libFuzzer: the regression cases a fuzz run left in
 // fuzz/regressions/<target>/ and the seed corpora in fuzz/corpus/<target>/.
 // Files are found when the test runs, so a new case needs no rebuild.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_checks.h"
+#include <gtest/gtest.h>
+
+#include "checks/fuzz_checks.h"
 
 namespace orvel::fuzz {
 

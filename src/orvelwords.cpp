@@ -1,15 +1,16 @@
 // The program entry: prepares the application, builds the main window from
 // its stored layout and runs the event loop until the window is closed.
-#include <QApplication>
-#include <QGuiApplication>
 #include <cstdio>
 #include <exception>
 #include <memory>
 
-#include "display_found.h"
-#include "stored_layout.h"
-#include "text_engine.h"
-#include "tform_main.h"
+#include <QApplication>
+#include <QGuiApplication>
+
+#include "main/stored_layout.h"
+#include "main/text_engine.h"
+#include "main/tform_main.h"
+#include "platform/display_found.h"
 
 int main(int argc, char** argv) {
     // Without a display Qt would end the program with an abort.

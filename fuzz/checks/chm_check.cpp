@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "chm_reader.h"
-#include "chm_writer.h"
-#include "fuzz_checks.h"
+#include "checks/fuzz_checks.h"
+#include "chm/chm_reader.h"
+#include "chm/chm_writer.h"
 
 namespace orvel::chm {
 namespace {

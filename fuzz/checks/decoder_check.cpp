@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_checks.h"
-#include "pane_text.h"
-#include "text_decoding.h"
+#include "checks/fuzz_checks.h"
+#include "support/pane_text.h"
+#include "wordlist/reading/text_decoding.h"
 
 namespace orvel::fuzz {
 namespace {

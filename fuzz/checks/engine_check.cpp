@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "collator.h"
-#include "fuzz_checks.h"
-#include "parallel_collector.h"
-#include "reference_word_list.h"
-#include "string_ranges.h"
-#include "word_collection.h"
-#include "word_extraction.h"
-#include "word_list_builder.h"
+#include "checks/fuzz_checks.h"
+#include "support/reference_word_list.h"
+#include "support/string_ranges.h"
+#include "wordlist/collect/parallel_collector.h"
+#include "wordlist/collect/word_collection.h"
+#include "wordlist/collect/word_list_builder.h"
+#include "wordlist/order/collator.h"
+#include "wordlist/scan/word_extraction.h"
 
 namespace orvel::fuzz {
 namespace {

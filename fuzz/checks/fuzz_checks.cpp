@@ -1,4 +1,4 @@
-#include "fuzz_checks.h"
+#include "checks/fuzz_checks.h"
 
 #include <cstdio>
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_checks.h"
-#include "help_channel.h"
-#include "help_protocol.h"
-#include "lhelp_client.h"
-#include "page_reference.h"
+#include "checks/fuzz_checks.h"
+#include "help/help_channel.h"
+#include "help/help_protocol.h"
+#include "help/lhelp_client.h"
+#include "help/page_reference.h"
 
 namespace orvel::help {
 namespace {

@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "cli_run.h"
-#include "collator.h"
-#include "fuzz_checks.h"
-#include "reference_word_list.h"
-#include "text_decoding.h"
+#include "checks/fuzz_checks.h"
+#include "cli/cli_run.h"
+#include "support/reference_word_list.h"
+#include "wordlist/order/collator.h"
+#include "wordlist/reading/text_decoding.h"
 
 namespace orvel::fuzz {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "contents_file.h"
-#include "fuzz_checks.h"
-#include "page_shape.h"
+#include "checks/fuzz_checks.h"
+#include "lhelp/contents_file.h"
+#include "lhelp/page_shape.h"
 
 namespace orvel::lhelp {
 namespace {

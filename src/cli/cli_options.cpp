@@ -1,7 +1,8 @@
-#include "cli_options.h"
+#include "cli/cli_options.h"
+
+#include <algorithm>
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 
 namespace orvel::cli {
 

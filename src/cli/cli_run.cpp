@@ -1,4 +1,4 @@
-#include "cli_run.h"
+#include "cli/cli_run.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,15 +10,15 @@
 #include <optional>
 #include <span>
 
-#include "cli_options.h"
-#include "collator.h"
-#include "input_file.h"
-#include "parallel_collector.h"
-#include "progress.h"
-#include "system_error.h"
-#include "text_file.h"
-#include "word_collection.h"
-#include "word_list_builder.h"
+#include "cli/cli_options.h"
+#include "cli/input_file.h"
+#include "cli/progress.h"
+#include "platform/system_error.h"
+#include "wordlist/collect/parallel_collector.h"
+#include "wordlist/collect/word_collection.h"
+#include "wordlist/collect/word_list_builder.h"
+#include "wordlist/order/collator.h"
+#include "wordlist/reading/text_file.h"
 
 #ifndef ORVEL_VERSION
 #define ORVEL_VERSION "unknown"

@@ -1,9 +1,9 @@
 // orvelwords-cli: the word list of texts, for scripts and large inputs.
 #include <iostream>
 
-#include "cli_run.h"
-#include "terminal.h"
-#include "text_file.h"
+#include "cli/cli_run.h"
+#include "cli/terminal.h"
+#include "wordlist/reading/text_file.h"
 
 namespace {
 
@@ -18,13 +18,14 @@ orvel::cli::ProgressTerminal StandardErrorTerminal() {
 }  // namespace
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 // windows.h comes first.
 #include <shellapi.h>
 
-#include "windows_text.h"
+#include "platform/win/windows_text.h"
 
 namespace {
 

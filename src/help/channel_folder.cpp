@@ -1,4 +1,4 @@
-#include "channel_folder.h"
+#include "help/channel_folder.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "help_protocol.h"
+#include "help/help_protocol.h"
 
 namespace orvel::help {
 

@@ -1,12 +1,12 @@
-#include "chm_help_database.h"
+#include "help/chm_help_database.h"
 
 #include <QDir>
 
-#include "help_file_search.h"
-#include "help_protocol.h"
-#include "page_reference.h"
-#include "utf8_path.h"
-#include "viewer_program.h"
+#include "help/help_file_search.h"
+#include "help/help_protocol.h"
+#include "help/page_reference.h"
+#include "help/utf8_path.h"
+#include "help/viewer_program.h"
 
 namespace orvel::help {
 

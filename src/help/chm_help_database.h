@@ -9,14 +9,14 @@
 // no-viewer message.
 #pragma once
 
+#include <filesystem>
+#include <vector>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-#include <filesystem>
-#include <vector>
-
-#include "help_system.h"
+#include "help/help_system.h"
 
 namespace orvel::help {
 

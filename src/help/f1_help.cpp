@@ -1,12 +1,12 @@
-#include "f1_help.h"
+#include "help/f1_help.h"
 
 #include <QApplication>
 #include <QShortcut>
 #include <QVariant>
 #include <QWidget>
 
-#include "help_system.h"
-#include "lhelp_client.h"
+#include "help/help_system.h"
+#include "help/lhelp_client.h"
 
 namespace orvel::help {
 

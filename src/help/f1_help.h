@@ -9,9 +9,9 @@
 // else asks the parent the same way, up to the window.
 #pragma once
 
-#include <QString>
-
 #include <functional>
+
+#include <QString>
 
 class QShortcut;
 class QWidget;

@@ -1,8 +1,8 @@
-#include "help_file_search.h"
+#include "help/help_file_search.h"
 
 #include <system_error>
 
-#include "utf8_path.h"
+#include "help/utf8_path.h"
 
 #ifndef ORVEL_DATA_FROM_PROGRAM
 #define ORVEL_DATA_FROM_PROGRAM "../share/orvelwords"

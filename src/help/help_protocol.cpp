@@ -1,4 +1,4 @@
-#include "help_protocol.h"
+#include "help/help_protocol.h"
 
 #include <algorithm>
 #include <stdexcept>

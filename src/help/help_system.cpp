@@ -1,10 +1,10 @@
-#include "help_system.h"
+#include "help/help_system.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
-
-#include <algorithm>
 
 namespace orvel::help {
 

@@ -12,15 +12,15 @@
 // (HelpMessage, help_protocol.h: the Qt-free connector gives the same).
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QString>
-
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "help_protocol.h"
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "help/help_protocol.h"
 
 namespace orvel::help {
 

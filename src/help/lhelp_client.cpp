@@ -1,9 +1,9 @@
-#include "lhelp_client.h"
+#include "help/lhelp_client.h"
 
 #include <thread>
 
-#include "page_reference.h"
-#include "utf8_path.h"
+#include "help/page_reference.h"
+#include "help/utf8_path.h"
 
 namespace orvel::help {
 

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "help_channel.h"
-#include "help_protocol.h"
-#include "viewer_program.h"
+#include "help/help_channel.h"
+#include "help/help_protocol.h"
+#include "help/viewer_program.h"
 
 namespace orvel::help {
 

@@ -1,10 +1,10 @@
-#include "lhelp_connector.h"
+#include "help/lhelp_connector.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "utf8_path.h"
-#include "viewer_program.h"
+#include "help/utf8_path.h"
+#include "help/viewer_program.h"
 
 namespace orvel::help {
 

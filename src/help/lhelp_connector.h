@@ -10,8 +10,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "help_system.h"
-#include "lhelp_client.h"
+#include "help/help_system.h"
+#include "help/lhelp_client.h"
 
 namespace orvel::help {
 

@@ -1,7 +1,11 @@
-#include "local_socket_channel.h"
+#include "help/local_socket_channel.h"
 
-#include "channel_folder.h"
-#include "help_protocol.h"
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,12 +14,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
-#include <algorithm>
-
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
+#include "help/channel_folder.h"
+#include "help/help_protocol.h"
 
 namespace orvel::help {
 

@@ -11,14 +11,14 @@
 // listen on its name.
 #pragma once
 
+#include <memory>
+#include <optional>
+
 #include <QByteArray>
 #include <QLocalServer>
 #include <QString>
 
-#include <memory>
-#include <optional>
-
-#include "help_channel.h"
+#include "help/help_channel.h"
 
 namespace orvel::help {
 

@@ -1,4 +1,4 @@
-#include "page_reference.h"
+#include "help/page_reference.h"
 
 namespace orvel::help {
 

@@ -1,15 +1,15 @@
-#include "viewer_program.h"
+#include "help/viewer_program.h"
 
 #include <cstdlib>
 #include <system_error>
 
 #ifdef _WIN32
-#include "windows_text.h"
+#include "platform/win/windows_text.h"
 #else
 #include <unistd.h>
 #endif
 
-#include "utf8_path.h"
+#include "help/utf8_path.h"
 
 namespace orvel::help {
 

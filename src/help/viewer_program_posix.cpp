@@ -10,7 +10,7 @@
 #include <climits>
 #include <system_error>
 
-#include "viewer_program.h"
+#include "help/viewer_program.h"
 
 namespace orvel::help {
 

@@ -1,4 +1,4 @@
-#include "contents_file.h"
+#include "lhelp/contents_file.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "help_browser.h"
+#include "lhelp/help_browser.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QPainter>
 #include <QTextImageFormat>
 
-#include "page_shape.h"
+#include "lhelp/page_shape.h"
 
 namespace orvel::lhelp {
 

@@ -7,14 +7,14 @@
 // (page_shape.h) is not laid out; a short line says so instead.
 #pragma once
 
+#include <memory>
+
 #include <QHash>
 #include <QImage>
 #include <QTextBrowser>
 #include <QTextObjectInterface>
 
-#include <memory>
-
-#include "chm_reader.h"
+#include "chm/chm_reader.h"
 
 namespace orvel::lhelp {
 

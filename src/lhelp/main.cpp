@@ -5,18 +5,18 @@
 //   lhelp --help, lhelp --version
 // It runs until its window is closed; then its endpoint is gone, and the
 // program starts a new viewer at the next F1.
-#include <QApplication>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "display_found.h"
-#include "help_browser.h"
-#include "request_answer.h"
-#include "text_engine.h"
-#include "viewer_endpoint.h"
-#include "viewer_window.h"
+#include <QApplication>
+
+#include "lhelp/help_browser.h"
+#include "lhelp/request_answer.h"
+#include "lhelp/viewer_endpoint.h"
+#include "lhelp/viewer_window.h"
+#include "main/text_engine.h"
+#include "platform/display_found.h"
 
 #ifndef ORVEL_VERSION
 #define ORVEL_VERSION "unknown"

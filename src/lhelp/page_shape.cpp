@@ -1,4 +1,4 @@
-#include "page_shape.h"
+#include "lhelp/page_shape.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
-#include "request_answer.h"
+#include "lhelp/request_answer.h"
 
-#include "help_protocol.h"
+#include "help/help_protocol.h"
 
 namespace orvel::lhelp {
 

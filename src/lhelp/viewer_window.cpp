@@ -1,4 +1,6 @@
-#include "viewer_window.h"
+#include "lhelp/viewer_window.h"
+
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -9,10 +11,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include <vector>
-
-#include "contents_file.h"
-#include "help_browser.h"
+#include "lhelp/contents_file.h"
+#include "lhelp/help_browser.h"
 
 // The resources of a static library are registered by hand, and outside any
 // namespace.

@@ -3,13 +3,13 @@
 // PageDisplay that requests are answered on (request_answer.h).
 #pragma once
 
-#include <QMainWindow>
-
 #include <filesystem>
 #include <memory>
 
-#include "chm_reader.h"
-#include "request_answer.h"
+#include <QMainWindow>
+
+#include "chm/chm_reader.h"
+#include "lhelp/request_answer.h"
 
 class QAction;
 class QTreeWidget;

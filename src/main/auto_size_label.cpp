@@ -1,9 +1,10 @@
-#include "auto_size_label.h"
+#include "main/auto_size_label.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <algorithm>
-#include <cmath>
 
 namespace orvel {
 

@@ -1,10 +1,11 @@
-#include "clear_of_text.h"
+#include "main/clear_of_text.h"
+
+#include <cmath>
 
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QTextLayout>
-#include <cmath>
 
 namespace orvel {
 

@@ -5,10 +5,11 @@
 // it and it stays where the layout put it; in a larger font nothing is hidden.
 #pragma once
 
+#include <vector>
+
 #include <QObject>
 #include <QPoint>
 #include <QRect>
-#include <vector>
 
 class QLabel;
 class QWidget;

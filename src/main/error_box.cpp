@@ -1,10 +1,11 @@
-#include "error_box.h"
+#include "main/error_box.h"
+
+#include <cstdlib>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <cstdlib>
 
 namespace orvel {
 

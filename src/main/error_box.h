@@ -7,10 +7,11 @@
 // the program at once with exit code 0.
 #pragma once
 
-#include <QString>
 #include <exception>
 #include <functional>
 #include <string>
+
+#include <QString>
 
 class QAbstractButton;
 class QMessageBox;

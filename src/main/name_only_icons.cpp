@@ -1,4 +1,4 @@
-#include "name_only_icons.h"
+#include "main/name_only_icons.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,13 +1,15 @@
-#include "placement.h"
+#include "main/placement.h"
 
-#include <QRegion>
-#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
+#include <QRegion>
+#include <QWindow>
+
 #ifdef _WIN32
-#include <dwmapi.h>
 #include <windows.h>
+
+#include <dwmapi.h>
 #endif
 
 namespace orvel {

@@ -5,11 +5,12 @@
 // or taller than that screen starts at its left or top edge.
 #pragma once
 
+#include <vector>
+
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <vector>
 
 class QWindow;
 

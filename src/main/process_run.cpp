@@ -1,4 +1,4 @@
-#include "process_run.h"
+#include "main/process_run.h"
 
 namespace orvel {
 

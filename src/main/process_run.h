@@ -24,9 +24,9 @@
 #include <memory>
 #include <string_view>
 
-#include "collator.h"
-#include "run_collector.h"
-#include "text_lines.h"
+#include "main/run_collector.h"
+#include "main/text_lines.h"
+#include "wordlist/order/collator.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "progress_bar.h"
+#include "main/progress_bar.h"
 
 #include <algorithm>
 

@@ -9,11 +9,12 @@
 // always ends up showing the last values set.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QTimer>
-#include <chrono>
-#include <cstdint>
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "qt_settings_shut.h"
+#include "main/qt_settings_shut.h"
 
 #include <QSettings>
 #include <QString>

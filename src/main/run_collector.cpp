@@ -1,4 +1,4 @@
-#include "run_collector.h"
+#include "main/run_collector.h"
 
 #include <algorithm>
 #include <string>

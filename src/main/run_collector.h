@@ -28,11 +28,11 @@
 #include <string_view>
 #include <vector>
 
-#include "collator.h"
-#include "parallel_tasks.h"
-#include "text_lines.h"
-#include "word_collection.h"
-#include "word_list_builder.h"
+#include "main/text_lines.h"
+#include "wordlist/collect/parallel_tasks.h"
+#include "wordlist/collect/word_collection.h"
+#include "wordlist/collect/word_list_builder.h"
+#include "wordlist/order/collator.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "stored_layout.h"
+#include "main/stored_layout.h"
 
 #include "ui_form_main.h"
 

@@ -8,10 +8,11 @@
 // missing control, LayoutMissingError too).
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <map>
 #include <stdexcept>
+
+#include <QString>
 
 class QWidget;
 

@@ -1,9 +1,9 @@
-#include "text_lines.h"
+#include "main/text_lines.h"
 
 #include <stdexcept>
 
-#include "byte_masks.h"
-#include "padded_word_scanner.h"
+#include "wordlist/scan/byte_masks.h"
+#include "wordlist/scan/padded_word_scanner.h"
 
 namespace orvel {
 namespace {

@@ -1,4 +1,8 @@
-#include "text_pane.h"
+#include "main/text_pane.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
 
 #include <QDir>
 #include <QEventLoop>
@@ -8,12 +12,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QThread>
-#include <algorithm>
-#include <exception>
-#include <optional>
 
-#include "text_decoding.h"
-#include "text_file.h"
+#include "wordlist/reading/text_decoding.h"
+#include "wordlist/reading/text_file.h"
 
 namespace orvel {
 namespace {

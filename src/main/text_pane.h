@@ -26,14 +26,15 @@
 // built there, which the pane then takes as a whole.
 #pragma once
 
-#include <QPlainTextEdit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "text_lines.h"
+#include <QPlainTextEdit>
+
+#include "main/text_lines.h"
 
 namespace orvel {
 

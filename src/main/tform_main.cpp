@@ -1,9 +1,9 @@
-#include "tform_main.h"
+#include "main/tform_main.h"
 
-#include "chm_help_database.h"
-#include "f1_help.h"
-#include "help_system.h"
-#include "lhelp_connector.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,23 +15,23 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <string_view>
 
-#include "auto_size_label.h"
-#include "clear_of_text.h"
-#include "collator.h"
-#include "name_only_icons.h"
-#include "parallel_collector.h"
-#include "placement.h"
-#include "process_run.h"
-#include "progress_bar.h"
-#include "qt_settings_shut.h"
-#include "stored_layout.h"
-#include "text_pane.h"
-#include "window_input.h"
+#include "help/chm_help_database.h"
+#include "help/f1_help.h"
+#include "help/help_system.h"
+#include "help/lhelp_connector.h"
+#include "main/auto_size_label.h"
+#include "main/clear_of_text.h"
+#include "main/name_only_icons.h"
+#include "main/placement.h"
+#include "main/process_run.h"
+#include "main/progress_bar.h"
+#include "main/qt_settings_shut.h"
+#include "main/stored_layout.h"
+#include "main/text_pane.h"
+#include "main/window_input.h"
+#include "wordlist/collect/parallel_collector.h"
+#include "wordlist/order/collator.h"
 
 Tform_main* form_main = nullptr;
 

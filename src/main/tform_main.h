@@ -12,13 +12,14 @@
 // Process itself included, so every handler is re-entrant.
 #pragma once
 
-#include <QPoint>
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "error_box.h"
+#include <QPoint>
+#include <QWidget>
+
+#include "main/error_box.h"
 
 class QFileDialog;
 class QFrame;

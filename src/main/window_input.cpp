@@ -1,4 +1,4 @@
-#include "window_input.h"
+#include "main/window_input.h"
 
 #include <QAbstractButton>
 #include <QDropEvent>

@@ -11,10 +11,11 @@
 // Space does.
 #pragma once
 
-#include <QObject>
-#include <QString>
 #include <functional>
 #include <optional>
+
+#include <QObject>
+#include <QString>
 
 class QMimeData;
 class QWidget;

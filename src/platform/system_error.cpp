@@ -1,9 +1,9 @@
-#include "system_error.h"
+#include "platform/system_error.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "windows_text.h"
+#include "platform/win/windows_text.h"
 #else
 #include <cstring>
 #endif

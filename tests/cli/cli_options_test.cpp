@@ -1,11 +1,11 @@
 // The tool's command line read in process: every spelling of every option,
 // "--", and every error with the tool's own message.
-#include <gtest/gtest.h>
+#include "cli/cli_options.h"
 
 #include <string>
 #include <vector>
 
-#include "cli_options.h"
+#include <gtest/gtest.h>
 
 namespace orvel::cli {
 namespace {

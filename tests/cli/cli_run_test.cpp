@@ -1,7 +1,7 @@
 // cli::Run in process, with streams that fail the way no file does: every
 // failure leaves with a message on standard error and status 1, none
 // escapes the tool.
-#include <gtest/gtest.h>
+#include "cli/cli_run.h"
 
 #include <cstdio>
 #include <sstream>
@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cli_run.h"
-#include "folder_test.h"
+#include <gtest/gtest.h>
+
+#include "support/folder_test.h"
 
 namespace orvel::cli {
 namespace {

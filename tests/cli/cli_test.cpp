@@ -4,7 +4,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "windows_text.h"
+#include "platform/win/windows_text.h"
 #else
 #include <fcntl.h>
 #include <pty.h>
@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include "folder_test.h"
-#include "program_run.h"
-#include "random_text.h"
-#include "reference_word_list.h"
-#include "text_decoding.h"
+#include "support/folder_test.h"
+#include "support/program_run.h"
+#include "support/random_text.h"
+#include "support/reference_word_list.h"
+#include "wordlist/reading/text_decoding.h"
 
 namespace orvel {
 namespace {

@@ -1,6 +1,6 @@
 // The progress line's text, and the line as a terminal sees it: drawn in
 // place while reading, cleared at the end.
-#include <gtest/gtest.h>
+#include "cli/progress.h"
 
 #include <atomic>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "progress.h"
+#include <gtest/gtest.h>
 
 namespace orvel::cli {
 namespace {

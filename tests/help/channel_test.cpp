@@ -2,12 +2,6 @@
 // real peer over real local sockets: the record it receives, every reply
 // code, both waits, a viewer that ends and one that comes up late, where the
 // viewer is looked for, and who may talk on the endpoints.
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QScopeGuard>
-#include <QTest>
-#include <QTimer>
-
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,11 +9,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "f1_help.h"
-#include "help_file_search.h"
-#include "help_protocol.h"
-#include "help_test_support.h"
-#include "local_socket_channel.h"
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+
+#include "help/f1_help.h"
+#include "help/help_file_search.h"
+#include "help/help_protocol.h"
+#include "help/local_socket_channel.h"
+#include "support/help_test_support.h"
 
 using namespace orvel::help;
 using namespace orvel::help::testing;

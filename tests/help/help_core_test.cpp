@@ -20,14 +20,14 @@
 #include <thread>
 
 #ifndef _WIN32
-#include "channel_folder.h"
+#include "help/channel_folder.h"
 #endif
-#include "help_protocol.h"
-#include "lhelp_client.h"
-#include "page_reference.h"
-#include "utf8_path.h"
-#include "viewer_program.h"
-#include "viewer_says.h"
+#include "help/help_protocol.h"
+#include "help/lhelp_client.h"
+#include "help/page_reference.h"
+#include "help/utf8_path.h"
+#include "help/viewer_program.h"
+#include "support/viewer_says.h"
 
 namespace orvel::help {
 namespace {

@@ -19,6 +19,8 @@
 //   ORVEL_TEST_VIEWER_REQUESTS  end after answering this many requests
 // It ends by itself after 60 s at the latest. "lhelp --channel-name" only
 // logs "channel NAME", the channel name the connector makes in this process.
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -26,11 +28,9 @@
 #include <QLocalSocket>
 #include <QThread>
 
-#include <cstdio>
-
-#include "help_protocol.h"
-#include "lhelp_connector.h"
-#include "local_socket_channel.h"
+#include "help/help_protocol.h"
+#include "help/lhelp_connector.h"
+#include "help/local_socket_channel.h"
 
 using namespace orvel::help;
 

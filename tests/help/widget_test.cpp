@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "f1_help.h"
-#include "help_test_support.h"
+#include "help/f1_help.h"
+#include "support/help_test_support.h"
 
 using namespace orvel::help;
 using namespace orvel::help::testing;

@@ -6,8 +6,6 @@
 // promises: the same pages give the same bytes, the writer refuses what a
 // reader could not find, the reader survives damaged files, and the pages say
 // what the program needs.
-#include <gtest/gtest.h>
-
 #include <chm_lib.h>
 
 #include <algorithm>
@@ -19,9 +17,11 @@
 #include <random>
 #include <string>
 
-#include "chm_reader.h"
-#include "chm_writer.h"
-#include "folder_test.h"
+#include <gtest/gtest.h>
+
+#include "chm/chm_reader.h"
+#include "chm/chm_writer.h"
+#include "support/folder_test.h"
 
 namespace orvel::chm {
 namespace {

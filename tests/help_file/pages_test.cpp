@@ -4,8 +4,6 @@
 // every message a page explains is one the tool gives. The examples are read
 // from the pages as they stand, so a page that drifts from the program fails
 // here, whatever it is changed to.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "folder_test.h"
-#include "program_run.h"
+#include <gtest/gtest.h>
+
+#include "support/folder_test.h"
+#include "support/program_run.h"
 
 namespace orvel {
 namespace {

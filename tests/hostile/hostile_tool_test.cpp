@@ -1,7 +1,6 @@
 // orvelwords-cli on hostile files: each gives the right list and count, read
 // as a file and through standard input, with one job and several; a failing
 // run leaves an existing target file as it was.
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "hostile_files.h"
-#include "program_run.h"
+#include <gtest/gtest.h>
+
+#include "support/hostile_files.h"
+#include "support/program_run.h"
 
 namespace orvel::hostile {
 namespace {

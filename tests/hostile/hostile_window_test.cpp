@@ -21,10 +21,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <QTest>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -36,15 +32,20 @@
 #include <mutex>
 #include <thread>
 
-#include "auto_size_label.h"
-#include "collator.h"
-#include "hostile_files.h"
-#include "pane_text.h"
-#include "program_run.h"
-#include "reference_word_list.h"
-#include "text_decoding.h"
-#include "text_pane.h"
-#include "window_fixture.h"
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "main/auto_size_label.h"
+#include "main/text_pane.h"
+#include "support/hostile_files.h"
+#include "support/pane_text.h"
+#include "support/program_run.h"
+#include "support/reference_word_list.h"
+#include "support/window_fixture.h"
+#include "wordlist/order/collator.h"
+#include "wordlist/reading/text_decoding.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <iostream>
 
-#include "hostile_files.h"
+#include "support/hostile_files.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {

@@ -10,6 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
@@ -21,17 +26,12 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 
-#include <atomic>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "chm_writer.h"
-#include "contents_file.h"
-#include "help_browser.h"
-#include "page_shape.h"
-#include "program_run.h"
-#include "viewer_window.h"
+#include "chm/chm_writer.h"
+#include "lhelp/contents_file.h"
+#include "lhelp/help_browser.h"
+#include "lhelp/page_shape.h"
+#include "lhelp/viewer_window.h"
+#include "support/program_run.h"
 
 using namespace orvel;
 using lhelp::HelpBrowser;

@@ -1,16 +1,16 @@
 // The viewer's answers without a window: every reply code from the record it
 // gets, and the contents file read into the entries of the contents pane.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "contents_file.h"
-#include "help_protocol.h"
-#include "page_shape.h"
-#include "request_answer.h"
+#include <gtest/gtest.h>
+
+#include "help/help_protocol.h"
+#include "lhelp/contents_file.h"
+#include "lhelp/page_shape.h"
+#include "lhelp/request_answer.h"
 
 namespace orvel::lhelp {
 namespace {

@@ -3,16 +3,16 @@
 // of it: lhelp started as the program starts it, one request record for each
 // reply code sent to its endpoint, and the code read back from the reply
 // endpoint.
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
-#include "help_channel.h"
-#include "help_protocol.h"
+#include "help/help_channel.h"
+#include "help/help_protocol.h"
 
 using namespace orvel::help;
 

@@ -2,16 +2,17 @@
 // and style sheet of every page is found in the file; a request shows its
 // page under the page's title (and the icon at every size), and Back, Forward and the contents pane
 // follow.
+#include "lhelp/viewer_window.h"
+
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTreeWidget>
 
-#include "chm_reader.h"
-#include "help_browser.h"
-#include "help_protocol.h"
-#include "request_answer.h"
-#include "viewer_window.h"
+#include "chm/chm_reader.h"
+#include "help/help_protocol.h"
+#include "lhelp/help_browser.h"
+#include "lhelp/request_answer.h"
 
 using namespace orvel;
 using lhelp::HelpBrowser;

@@ -10,11 +10,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "f1_help.h"
-#include "help_protocol.h"
-#include "text_pane.h"
-#include "viewer_requests.h"
-#include "window_fixture.h"
+#include "help/f1_help.h"
+#include "help/help_protocol.h"
+#include "main/text_pane.h"
+#include "support/viewer_requests.h"
+#include "support/window_fixture.h"
 
 namespace {
 

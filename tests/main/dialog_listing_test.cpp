@@ -3,6 +3,15 @@
 // read never ends (/proc, with /proc/kmsg) leaves the window answering.
 #include <sys/inotify.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -12,15 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace {
 

@@ -1,5 +1,11 @@
 // The error box: its text, title, icon and buttons; OK, Escape and the close
 // box go back to the caller; Abort ends the process at once with code 0.
+#include "main/error_box.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -7,11 +13,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <cstdio>
-#include <cstring>
-#include <stdexcept>
-
-#include "error_box.h"
 
 class ErrorBoxTest : public QObject {
     Q_OBJECT

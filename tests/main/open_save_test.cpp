@@ -3,17 +3,18 @@
 #ifndef _WIN32
 #include <unistd.h>
 #endif
+#include <fstream>
+#include <sstream>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fstream>
-#include <sstream>
 
-#include "auto_size_label.h"
-#include "text_pane.h"
-#include "window_fixture.h"
+#include "main/auto_size_label.h"
+#include "main/text_pane.h"
+#include "support/window_fixture.h"
 
 namespace {
 

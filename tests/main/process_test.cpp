@@ -1,5 +1,9 @@
 // Process: the progress bar, the pauses, both labels, the list text, and what
 // other handlers do when they run inside a pause.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -8,17 +12,14 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <functional>
-#include <string>
-#include <vector>
 
-#include "auto_size_label.h"
-#include "collator.h"
-#include "progress_bar.h"
-#include "reference_word_list.h"
-#include "text_decoding.h"
-#include "text_pane.h"
-#include "window_fixture.h"
+#include "main/auto_size_label.h"
+#include "main/progress_bar.h"
+#include "main/text_pane.h"
+#include "support/reference_word_list.h"
+#include "support/window_fixture.h"
+#include "wordlist/order/collator.h"
+#include "wordlist/reading/text_decoding.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The progress bar: the Min, Max and Position rules, and the widget catching
 // up with the last values however fast they were set.
-#include <QTest>
+#include "main/progress_bar.h"
 
-#include "progress_bar.h"
+#include <QTest>
 
 class ProgressBarTest : public QObject {
     Q_OBJECT

@@ -3,7 +3,7 @@
 // it is at that moment: with and without changes of the pane at pauses, at
 // every kind of piece boundary, with runs inside runs. The runs are Process's
 // own loop (RunProcess) over a pane of the test's.
-#include <gtest/gtest.h>
+#include "main/run_collector.h"
 
 #include <ctime>
 #include <functional>
@@ -11,10 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "process_run.h"
-#include "random_text.h"
-#include "run_collector.h"
-#include "word_list_builder.h"
+#include <gtest/gtest.h>
+
+#include "main/process_run.h"
+#include "support/random_text.h"
+#include "wordlist/collect/word_list_builder.h"
 
 namespace orvel {
 namespace {

@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 class ScalingTest : public QObject {
     Q_OBJECT

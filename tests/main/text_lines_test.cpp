@@ -1,19 +1,21 @@
 // A pane's lines as set: the same lines, byte for byte, as the blocks of the
 // pane's document, and given out only while the document holds that text.
+#include "main/text_lines.h"
+
+#include <functional>
+#include <random>
+#include <string>
+
 #include <QSignalSpy>
 #include <QStringDecoder>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <functional>
-#include <random>
-#include <string>
 
-#include "padded_word_scanner.h"
-#include "random_text.h"
-#include "text_decoding.h"
-#include "text_lines.h"
-#include "text_pane.h"
+#include "main/text_pane.h"
+#include "support/random_text.h"
+#include "wordlist/reading/text_decoding.h"
+#include "wordlist/scan/padded_word_scanner.h"
 
 using Bytes = std::string;
 

@@ -1,6 +1,12 @@
 // The panes as the program reads them: text lines, the line count, the whole
 // text with CR LF, decoding, and a change signal only when the text changes;
 // a load, which lets events run while it builds the text.
+#include "main/text_pane.h"
+
+#include <fstream>
+#include <functional>
+#include <string>
+
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -8,11 +14,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
-#include <fstream>
-#include <functional>
-#include <string>
-
-#include "text_pane.h"
 
 using Bytes = std::string;
 Q_DECLARE_METATYPE(std::string)

@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "auto_size_label.h"
-#include "placement.h"
-#include "progress_bar.h"
-#include "text_pane.h"
-#include "window_fixture.h"
+#include "main/auto_size_label.h"
+#include "main/placement.h"
+#include "main/progress_bar.h"
+#include "main/text_pane.h"
+#include "support/window_fixture.h"
 
 class TformMainTest : public QObject {
     Q_OBJECT

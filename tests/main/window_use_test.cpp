@@ -18,11 +18,11 @@
 #include <QUrl>
 #include <QtMath>
 
-#include "auto_size_label.h"
-#include "progress_bar.h"
-#include "text_pane.h"
-#include "window_fixture.h"
-#include "window_input.h"
+#include "main/auto_size_label.h"
+#include "main/progress_bar.h"
+#include "main/text_pane.h"
+#include "main/window_input.h"
+#include "support/window_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // windows.h comes first.
 #include <shellapi.h>
 
-#include "windows_text.h"
+#include "platform/win/windows_text.h"
 #else
 #include <cerrno>
 #endif
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "system_error.h"
+#include "platform/command_line.h"
+#include "platform/system_error.h"
 
 namespace orvel {
 namespace {

@@ -1,6 +1,6 @@
-#include "pane_text.h"
+#include "support/pane_text.h"
 
-#include "text_decoding.h"
+#include "wordlist/reading/text_decoding.h"
 
 namespace orvel::testing {
 

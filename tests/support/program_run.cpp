@@ -1,10 +1,10 @@
-#include "program_run.h"
+#include "support/program_run.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "command_line.h"
-#include "windows_text.h"
+#include "platform/command_line.h"
+#include "platform/win/windows_text.h"
 #else
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "random_text.h"
+#include "support/random_text.h"
 
 namespace orvel::testing {
 

@@ -1,6 +1,6 @@
-#include "reference_word_list.h"
+#include "support/reference_word_list.h"
 
-#include "word_extraction.h"
+#include "wordlist/scan/word_extraction.h"
 
 namespace orvel::testing {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "collator.h"
+#include "wordlist/order/collator.h"
 
 namespace orvel::testing {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "line_block_reader.h"
+#include "wordlist/reading/line_block_reader.h"
 
 namespace orvel::testing {
 

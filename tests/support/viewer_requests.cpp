@@ -1,4 +1,4 @@
-#include "viewer_requests.h"
+#include "support/viewer_requests.h"
 
 namespace orvel::testing {
 

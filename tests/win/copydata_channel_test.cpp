@@ -2,7 +2,6 @@
 // a real peer over real hidden windows and WM_COPYDATA: the record it
 // receives, every reply code, both waits, a late reply, and a viewer that
 // ended and is started again.
-#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -14,12 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "help_channel.h"
-#include "help_protocol.h"
-#include "lhelp_client.h"
-#include "page_reference.h"
-#include "viewer_requests.h"
-#include "viewer_says.h"
+#include <gtest/gtest.h>
+
+#include "help/help_channel.h"
+#include "help/help_protocol.h"
+#include "help/lhelp_client.h"
+#include "help/page_reference.h"
+#include "support/viewer_requests.h"
+#include "support/viewer_says.h"
 
 namespace orvel::help {
 namespace {

@@ -3,11 +3,12 @@
 // every size, the manifest (common controls 6, run as the invoking user,
 // per-monitor resolution aware, Windows 10 and 11) and the version
 // information that Properties shows.
-#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -2,10 +2,11 @@
 // target, the working folder and the arguments, one a line in UTF-8.
 //   shortcut_info FILE.lnk
 // Exit status 1 when the file is no shortcut the shell can load.
+#include <windows.h>
+
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <string>

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "copydata_channel.h"
-#include "help_protocol.h"
+#include "help/help_protocol.h"
+#include "help/win/copydata_channel.h"
 
 using namespace orvel::help;
 namespace fs = std::filesystem;

@@ -1,6 +1,4 @@
-#include "block_pool.h"
-
-#include <gtest/gtest.h>
+#include "wordlist/index/block_pool.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +6,8 @@
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace orvel {
 namespace {

@@ -1,6 +1,6 @@
 // Collation: which locale the environment names, and order and sameness under
 // English, the C locale and tailored locales, through Compare and sort keys.
-#include <gtest/gtest.h>
+#include "wordlist/order/collator.h"
 
 #include <map>
 #include <memory>
@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "collator.h"
+#include <gtest/gtest.h>
 #ifdef _WIN32
-#include "system_error.h"
-#include "win_collator.h"
+#include "platform/system_error.h"
+#include "wordlist/order/win/win_collator.h"
 #else
-#include "icu_collator.h"
+#include "wordlist/order/icu_collator.h"
 #endif
 
 namespace orvel {

@@ -1,7 +1,7 @@
 // LineBlockReader: what it hands on for each kind of line end, a line longer
 // than a block, a zero byte and an empty input; the same whatever sizes the
 // reads come in, and every block it takes comes back.
-#include <gtest/gtest.h>
+#include "wordlist/reading/line_block_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "line_block_reader.h"
+#include <gtest/gtest.h>
 
 namespace orvel {
 namespace {

@@ -1,6 +1,6 @@
 // ParallelCollector: pieces cut at line breaks, collected on several threads
 // part by part, give exactly what one builder gives, at every kind of boundary.
-#include <gtest/gtest.h>
+#include "wordlist/collect/parallel_collector.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "parallel_collector.h"
-#include "random_text.h"
-#include "string_ranges.h"
-#include "word_list_builder.h"
+#include <gtest/gtest.h>
+
+#include "support/random_text.h"
+#include "support/string_ranges.h"
+#include "wordlist/collect/word_list_builder.h"
 
 namespace orvel {
 namespace {

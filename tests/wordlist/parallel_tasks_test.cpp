@@ -1,6 +1,6 @@
 // WorkerThreads and RunTasks: a failure, on a worker or in starting one,
 // reaches the caller, and every other worker stops and is joined first.
-#include <gtest/gtest.h>
+#include "wordlist/collect/parallel_tasks.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "parallel_tasks.h"
+#include <gtest/gtest.h>
 
 namespace orvel {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "pane_text.h"
-#include "random_text.h"
-#include "text_decoding.h"
-#include "word_collection.h"
-#include "word_extraction.h"
+#include "support/pane_text.h"
+#include "support/random_text.h"
+#include "wordlist/collect/word_collection.h"
+#include "wordlist/reading/text_decoding.h"
+#include "wordlist/scan/word_extraction.h"
 
 namespace orvel {
 namespace {

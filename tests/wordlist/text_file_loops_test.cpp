@@ -2,14 +2,14 @@
 // real disk never does (short reads and writes, one that fails part way, a
 // name that is taken) decides here whether every byte arrives and when the attempts
 // stop.
-#include <gtest/gtest.h>
+#include "wordlist/reading/text_file_loops.h"
 
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "text_file_loops.h"
+#include <gtest/gtest.h>
 
 namespace orvel {
 namespace {

@@ -10,16 +10,15 @@
 #include <unistd.h>
 #endif
 
-#include <csignal>
-
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
 
-#include "folder_test.h"
-#include "text_file.h"
+#include "support/folder_test.h"
+#include "wordlist/reading/text_file.h"
 
 namespace orvel {
 namespace {

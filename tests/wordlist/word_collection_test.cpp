@@ -1,6 +1,6 @@
 // WordSet and WordCollection: the worked examples, the set's operations and
 // growth, and the engine against the plain algorithm on random input.
-#include <gtest/gtest.h>
+#include "wordlist/collect/word_collection.h"
 
 #include <algorithm>
 #include <concepts>
@@ -12,17 +12,18 @@
 #include <utility>
 #include <vector>
 
-#include "byte_arena.h"
-#include "collator.h"
-#include "index_layout.h"
-#include "parallel_collector.h"
-#include "parallel_tasks.h"
-#include "random_text.h"
-#include "reference_word_list.h"
-#include "word_collection.h"
-#include "word_fingerprint.h"
-#include "word_list_builder.h"
-#include "word_set.h"
+#include <gtest/gtest.h>
+
+#include "support/random_text.h"
+#include "support/reference_word_list.h"
+#include "wordlist/collect/parallel_collector.h"
+#include "wordlist/collect/parallel_tasks.h"
+#include "wordlist/collect/word_list_builder.h"
+#include "wordlist/index/byte_arena.h"
+#include "wordlist/index/index_layout.h"
+#include "wordlist/index/word_fingerprint.h"
+#include "wordlist/order/collator.h"
+#include "wordlist/order/word_set.h"
 
 namespace orvel {
 namespace {

@@ -1,18 +1,19 @@
 // Word extraction: the byte rules for tokens and words, through the token
 // form (SplitRawWords + ExtractLineWords), the one-pass padded scanner and the
 // builder that feeds a collection from it.
-#include <gtest/gtest.h>
+#include "wordlist/scan/word_extraction.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "collator.h"
-#include "padded_word_scanner.h"
-#include "random_text.h"
-#include "word_collection.h"
-#include "word_extraction.h"
-#include "word_list_builder.h"
+#include <gtest/gtest.h>
+
+#include "support/random_text.h"
+#include "wordlist/collect/word_collection.h"
+#include "wordlist/collect/word_list_builder.h"
+#include "wordlist/order/collator.h"
+#include "wordlist/scan/padded_word_scanner.h"
 
 namespace orvel {
 namespace {

@@ -1,16 +1,17 @@
 // WordListBuilder: the words of a file fed in pieces of any size are the words
 // of the file loaded whole, decoded and split into lines.
-#include <gtest/gtest.h>
+#include "wordlist/collect/word_list_builder.h"
 
 #include <memory>
 #include <random>
 #include <string>
 
-#include "random_text.h"
-#include "text_decoding.h"
-#include "word_collection.h"
-#include "word_extraction.h"
-#include "word_list_builder.h"
+#include <gtest/gtest.h>
+
+#include "support/random_text.h"
+#include "wordlist/collect/word_collection.h"
+#include "wordlist/reading/text_decoding.h"
+#include "wordlist/scan/word_extraction.h"
 
 namespace orvel {
 namespace {

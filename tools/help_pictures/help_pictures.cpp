@@ -13,6 +13,11 @@
 // No display is needed, and the same build gives the same files: the
 // platform, scale, style and collation are fixed here, not taken from the
 // desktop, and no text field or time goes into them.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,17 +28,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <cstdio>
-#include <exception>
-#include <memory>
-#include <optional>
 
-#include "auto_size_label.h"
-#include "progress_bar.h"
-#include "stored_layout.h"
-#include "text_engine.h"
-#include "text_pane.h"
-#include "tform_main.h"
+#include "main/auto_size_label.h"
+#include "main/progress_bar.h"
+#include "main/stored_layout.h"
+#include "main/text_engine.h"
+#include "main/text_pane.h"
+#include "main/tform_main.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // input_file.h on Windows: a named file by its UTF-8 name through the wide
 // API, standard input as the handle behind its descriptor; bytes are read as
 // they are, never through the C runtime's text mode.
-#include <io.h>
 #include <windows.h>
 
-#include "input_file.h"
-#include "text_file.h"
-#include "windows_text.h"
+#include <io.h>
+
+#include "cli/input_file.h"
+#include "platform/win/windows_text.h"
+#include "wordlist/reading/text_file.h"
 
 namespace orvel::cli {
 namespace {

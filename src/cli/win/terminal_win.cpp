@@ -2,7 +2,7 @@
 // Its width is its window's.
 #include <windows.h>
 
-#include "terminal.h"
+#include "cli/terminal.h"
 
 namespace orvel::cli {
 

@@ -1,11 +1,11 @@
-#include "copydata_channel.h"
+#include "help/win/copydata_channel.h"
 
 #ifdef _WIN32
 
 #include <algorithm>
 
-#include "help_protocol.h"
-#include "windows_text.h"
+#include "help/help_protocol.h"
+#include "platform/win/windows_text.h"
 
 namespace orvel::help {
 

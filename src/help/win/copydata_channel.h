@@ -11,7 +11,7 @@
 
 #include <deque>
 
-#include "help_channel.h"
+#include "help/help_channel.h"
 
 namespace orvel::help {
 

@@ -4,10 +4,10 @@
 
 #include <windows.h>
 
-#include "command_line.h"
-#include "system_error.h"
-#include "viewer_program.h"
-#include "windows_text.h"
+#include "help/viewer_program.h"
+#include "platform/command_line.h"
+#include "platform/system_error.h"
+#include "platform/win/windows_text.h"
 
 namespace orvel::help {
 

@@ -4,6 +4,8 @@
 // sizes, as the desktop's menu shows it (packaging/icons/hicolor). The results are committed; rerun
 // after changing a drawing:
 //   orvel_draw_pictures src/main/pictures packaging/icons/hicolor
+#include <cstdio>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
-#include <cstdio>
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "windows_text.h"
+#include "platform/win/windows_text.h"
 
 #include <windows.h>
 
-#include "system_error.h"
+#include "platform/system_error.h"
 
 namespace orvel::win {
 

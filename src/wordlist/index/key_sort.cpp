@@ -1,0 +1,112 @@
+#include "wordlist/index/key_sort.h"
+
+#include <algorithm>
+#include <span>
+#include <stdexcept>
+
+#include "wordlist/collect/parallel_tasks.h"
+
+namespace orvel {
+
+namespace {
+
+std::uint64_t PrefixOf(std::string_view key) {
+    std::uint64_t prefix = 0;
+    const std::size_t n = std::min<std::size_t>(key.size(), 8);
+    for (std::size_t i = 0; i < n; ++i) {
+        prefix |= std::uint64_t{static_cast<unsigned char>(key[i])} << (56 - 8 * i);
+    }
+    return prefix;
+}
+
+// Different prefixes order the keys as their bytes do; equal ones (which
+// zero-padding can make of different keys) are settled by the whole keys.
+bool ItemLess(const SortItem& a, const SortItem& b) {
+    if (a.prefix != b.prefix) {
+        return a.prefix < b.prefix;
+    }
+    return CompareSortKeys(a.Key(), b.Key()) < 0;
+}
+
+}  // namespace
+
+void KeyedPart::Add(std::string_view word, std::uint32_t tag, const Collator& collator) {
+    const std::size_t begin = keys_.size();
+    collator.AppendSortKey(word, keys_);
+    if (word.size() > 0xFFFFFFFFu || keys_.size() - begin > 0xFFFFFFFFu) {
+        throw std::length_error("word too long");
+    }
+    items_.push_back({0, word.data(), nullptr, static_cast<std::uint32_t>(word.size()),
+                      static_cast<std::uint32_t>(keys_.size() - begin), tag});
+}
+
+void KeyedPart::Seal() {
+    const char* key = keys_.data();
+    for (SortItem& item : items_) {
+        item.key = key;
+        item.prefix = PrefixOf(item.Key());
+        key += item.keyLength;
+    }
+}
+
+std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts, std::size_t total,
+                                           unsigned threads) {
+    auto sorted = std::make_unique_for_overwrite<SortItem[]>(total);
+    if (total < kWordsPerSortThread) {
+        SortItem* at = sorted.get();
+        for (const KeyedPart& part : parts) {
+            at = std::copy(part.items_.begin(), part.items_.end(), at);
+        }
+        std::sort(sorted.get(), sorted.get() + total, ItemLess);
+        return sorted;
+    }
+    constexpr unsigned kBucketBits = 16;
+    constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+    const auto bucketOf = [](const SortItem& item) { return item.prefix >> (64 - kBucketBits); };
+    // Each slice of parts counts its items per bucket, then puts them in place.
+    const std::size_t slices = std::min<std::size_t>(threads, parts.size());
+    const auto sliceParts = [&](std::size_t slice) {
+        return std::span<KeyedPart>(parts).subspan(
+            parts.size() * slice / slices,
+            parts.size() * (slice + 1) / slices - parts.size() * slice / slices);
+    };
+    std::vector<std::vector<std::size_t>> at(slices, std::vector<std::size_t>(kBuckets));
+    RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
+        for (const KeyedPart& part : sliceParts(slice)) {
+            for (const SortItem& item : part.items_) {
+                ++at[slice][bucketOf(item)];
+            }
+        }
+    });
+    std::vector<std::size_t> bucketStart(kBuckets + 1);
+    std::size_t offset = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+        bucketStart[b] = offset;
+        for (std::size_t slice = 0; slice < slices; ++slice) {
+            const std::size_t count = at[slice][b];
+            at[slice][b] = offset;
+            offset += count;
+        }
+    }
+    bucketStart[kBuckets] = offset;
+    RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
+        for (KeyedPart& part : sliceParts(slice)) {
+            for (const SortItem& item : part.items_) {
+                sorted[at[slice][bucketOf(item)]++] = item;
+            }
+            part.items_ = {};
+        }
+    });
+    std::vector<std::size_t> full;  // the buckets with more than one item
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+        if (bucketStart[b + 1] - bucketStart[b] > 1) {
+            full.push_back(b);
+        }
+    }
+    RunTasks(full.size(), threads, [&](std::size_t k, unsigned) {
+        std::sort(&sorted[bucketStart[full[k]]], &sorted[bucketStart[full[k] + 1]], ItemLess);
+    });
+    return sorted;
+}
+
+}  // namespace orvel

@@ -1,0 +1,69 @@
+// The key sort: the new words of a group's index, part by part with their
+// sort keys, into one array in the collator's order, on several threads when
+// there are enough of them. The finishing step of a collection
+// (word_collection.cpp) hands the sorted words to the group's set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wordlist/order/collator.h"
+#include "wordlist/order/word_set.h"
+
+namespace orvel {
+
+// Below this many new words a group's words are sorted whole: the pass that
+// shares them into buckets, with its 65,536 buckets, costs about what sorting
+// 30,000 items does (the Bible's 13,667 words are sorted whole). Above it,
+// one sorting thread for each this many words, as a thread costs about as
+// much to start as sorting them.
+inline constexpr std::size_t kWordsPerSortThread = 32768;
+
+// A word to sort, with the first eight bytes of its key as one number (the
+// first byte highest, zero-padded): most comparisons end there, without
+// reaching the key's bytes elsewhere in memory.
+// Plain data, so that a large array of them is made without a pass to set
+// each one.
+struct SortItem {
+    std::uint64_t prefix;
+    const char* word;
+    const char* key;
+    std::uint32_t wordLength;
+    std::uint32_t keyLength;
+    std::uint32_t tag;
+    std::string_view Key() const { return {key, keyLength}; }
+    WordSet::KeyedWord Keyed() const { return {{word, wordLength}, Key(), tag}; }
+};
+
+// The new words of one part of a group with their keys.
+class KeyedPart {
+  public:
+    void Reserve(std::size_t words) { items_.reserve(words); }
+    // Keys word with collator; tag is the caller's number for it. word must
+    // stay where it is until the part is sorted.
+    void Add(std::string_view word, std::uint32_t tag, const Collator& collator);
+    // Once every word is in: the keys grow no more, so the items can point
+    // at them.
+    void Seal();
+    std::size_t Size() const { return items_.size(); }
+
+  private:
+    friend std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts,
+                                                      std::size_t total, unsigned threads);
+    std::string keys_;
+    std::vector<SortItem> items_;
+};
+
+// The items of every (sealed) part, total of them, in one array in the order
+// of their keys, sorted on up to threads threads: a pass on the first two
+// bytes of the keys shares them out into buckets that lie in order, then
+// every bucket is sorted by itself. The items point at the parts' keys,
+// which must stay until the items are used; the parts' own items are freed.
+std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts, std::size_t total,
+                                           unsigned threads);
+
+}  // namespace orvel

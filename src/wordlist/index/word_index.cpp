@@ -1,0 +1,407 @@
+#include "wordlist/index/word_index.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "wordlist/index/index_layout.h"
+
+namespace orvel {
+
+namespace {
+
+using namespace fingerprint;
+using index_layout::EntryOfKey;
+using index_layout::HomeSlot;
+using index_layout::IsShort;
+using index_layout::SameTag;
+using index_layout::SlotKey;
+using index_layout::SlotTag;
+
+// Whether the stored lowered form (followed by at least 8 readable bytes)
+// equals the word's lowered bytes after the first sixteen.
+inline bool SameLoweredTail(const char* stored, std::string_view word) {
+    for (std::size_t k = 16; k < word.size(); k += 8) {
+        if (Head(Load8(stored + k), word.size() - k) != LoweredChunk(word, k)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// FingerprintOfLetters for a word of more than eight letters: out of the way
+// of the loop that fingerprints mostly shorter words.
+ORVEL_NOINLINE WordFingerprint LongFingerprint(std::string_view word) {
+    return FingerprintOfLetters(word);
+}
+
+}  // namespace
+
+void WordIndex::Grow(bool isShort) {
+    // The vectors keep their allocators when moved from: they still draw on the pool.
+    if (isShort) {
+        auto old = std::move(shortSlots_);
+        auto oldEntries = std::move(shortEntries_);
+        auto oldCounts = std::move(shortCounts_);
+        shortSlots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
+        shortEntries_.assign(shortSlots_.size(), 0);
+        shortCounts_.assign(counting_ ? shortSlots_.size() : 1, 0);
+        shortMask_ = shortSlots_.size() - 1;
+        const std::size_t mask = shortMask_;
+        for (std::size_t k = 0; k < old.size(); ++k) {
+            if (old[k] != 0) {
+                std::size_t i = HomeSlot(ShortWordHash(old[k]), mask + 1);
+                while (shortSlots_[i] != 0) {
+                    i = (i + 1) & mask;
+                }
+                shortSlots_[i] = old[k];
+                shortEntries_[i] = oldEntries[k];
+                if (counting_) {
+                    shortCounts_[i] = oldCounts[k];
+                }
+            }
+        }
+        return;
+    }
+    auto old = std::move(slots_);
+    auto oldTails = std::move(tails_);
+    auto oldCounts = std::move(counts_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+    tails_.assign(slots_.size(), 0);
+    counts_.assign(counting_ ? slots_.size() : 1, 0);
+    mask_ = slots_.size() - 1;
+    const std::size_t mask = mask_;
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        const Slot& slot = old[k];
+        if (slot.key != 0) {
+            std::size_t i = HomeSlot(entries_[EntryOfKey(slot.key)].hash, mask + 1);
+            while (slots_[i].key != 0) {
+                i = (i + 1) & mask;
+            }
+            slots_[i] = slot;
+            tails_[i] = oldTails[k];
+            if (counting_) {
+                counts_[i] = oldCounts[k];
+            }
+        }
+    }
+}
+
+void WordIndex::FoldCounts() {
+    if (!counting_) {
+        return;
+    }
+    for (std::size_t k = 0; k < shortSlots_.size(); ++k) {
+        if (shortCounts_[k] != 0) {
+            entries_[shortEntries_[k] - 1].count += shortCounts_[k];
+            shortCounts_[k] = 0;
+        }
+    }
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+        if (counts_[k] != 0) {
+            entries_[EntryOfKey(slots_[k].key)].count += counts_[k];
+            counts_[k] = 0;
+        }
+    }
+}
+
+template <bool Counting>
+ORVEL_HOT_INLINE void WordIndex::Prefetch(bool isShort, std::uint64_t hash) const {
+    if (isShort) {
+        const std::size_t home = HomeSlot(hash, shortMask_ + 1);
+        __builtin_prefetch(shortSlots_.data() + home);
+        if constexpr (Counting) {
+            __builtin_prefetch(shortCounts_.data() + home);
+        }
+    } else {
+        const std::size_t home = HomeSlot(hash, mask_ + 1);
+        __builtin_prefetch(slots_.data() + home);
+        __builtin_prefetch(tails_.data() + home);
+        if constexpr (Counting) {
+            __builtin_prefetch(counts_.data() + home);
+        }
+    }
+}
+
+ORVEL_HOT_INLINE void WordIndex::CountAt(bool isShort, std::size_t slot) {
+    std::uint32_t& count = isShort ? shortCounts_[slot] : counts_[slot];
+    if (++count == 0) [[unlikely]] {
+        CountWrapped(isShort, slot);
+    }
+}
+
+ORVEL_NOINLINE void WordIndex::CountWrapped(bool isShort, std::size_t slot) {
+    entries_[EntryAt(isShort, slot)].count += std::int64_t{1} << 32;
+}
+
+inline std::uint32_t WordIndex::EntryAt(bool isShort, std::size_t slot) const {
+    return isShort ? shortEntries_[slot] - 1 : EntryOfKey(slots_[slot].key);
+}
+
+inline bool WordIndex::Full(bool isShort) const {
+    // At most three quarters full: probes stay short, the tables small.
+    const std::size_t held = isShort ? shortWords_ : entries_.size() - shortWords_;
+    return (held + 1) * 4 > (isShort ? shortSlots_.size() : slots_.size()) * 3;
+}
+
+// There is always a free slot.
+std::size_t WordIndex::Probe(std::string_view word, Fingerprint print, bool& found) const {
+    const std::size_t length = word.size();
+    if (IsShort(word)) {
+        const std::size_t mask = shortMask_;
+        std::size_t i = HomeSlot(print.hash, mask + 1);
+        for (; shortSlots_[i] != 0; i = (i + 1) & mask) {
+            if (shortSlots_[i] == print.head) {
+                found = true;
+                return i;
+            }
+        }
+        found = false;
+        return i;
+    }
+    const std::uint64_t tag = SlotTag(print.hash, length);
+    const std::size_t mask = mask_;
+    std::size_t i = HomeSlot(print.hash, mask + 1);
+    for (; slots_[i].key != 0; i = (i + 1) & mask) {
+        const std::uint64_t key = slots_[i].key;
+        if (SameTag(key, tag) && slots_[i].head == print.head && SameAfterHead(word, i, key)) {
+            found = true;
+            return i;
+        }
+    }
+    found = false;
+    return i;
+}
+
+ORVEL_NOINLINE bool WordIndex::SameAfterHead(std::string_view word, std::size_t slot,
+                                             std::uint64_t key) const {
+    if (word.size() > 8 && tails_[slot] != LoweredChunk(word, 8)) {
+        return false;
+    }
+    if (word.size() <= 16) {
+        return true;  // the tag, the head and the tail hold all of it
+    }
+    const Entry& e = entries_[EntryOfKey(key)];
+    return e.length == word.size() && SameLoweredTail(e.lowered, word);
+}
+
+// The lookup of nearly every word: a word of up to eight letters met before
+// is found in its slot, most often the first one probed, with one comparison.
+template <bool Counting>
+ORVEL_HOT_INLINE void WordIndex::CollectLetters(std::string_view word, Fingerprint print,
+                                                std::uint32_t piece) {
+    // Letters are never zero bytes: IsShort is the length alone.
+    if (word.size() > index_layout::kShortLength) [[unlikely]] {
+        CollectLong<Counting>(word, print, piece);
+        return;
+    }
+    const std::uint64_t* const slots = shortSlots_.data();
+    const std::size_t mask = shortMask_;
+    for (std::size_t i = HomeSlot(print.hash, mask + 1);; i = (i + 1) & mask) {
+        const std::uint64_t held = slots[i];
+        if (held == print.head) [[likely]] {
+            if constexpr (Counting) {
+                CountAt(true, i);
+            }
+            return;
+        }
+        if (held == 0) {
+            AddNew(word, print, i, piece);
+            return;
+        }
+    }
+}
+
+template <bool Counting>
+ORVEL_NOINLINE void WordIndex::CollectLong(std::string_view word, Fingerprint print,
+                                           std::uint32_t piece) {
+    const std::uint64_t tag = SlotTag(print.hash, word.size());
+    const Slot* const slots = slots_.data();
+    const std::size_t mask = mask_;
+    for (std::size_t i = HomeSlot(print.hash, mask + 1);; i = (i + 1) & mask) {
+        const std::uint64_t key = slots[i].key;
+        // A free slot's key is zero, and a tag never is.
+        if (SameTag(key, tag) && slots[i].head == print.head) {
+            if (SameAfterHead(word, i, key)) {
+                if constexpr (Counting) {
+                    CountAt(false, i);
+                }
+                return;
+            }
+        } else if (key == 0) {
+            AddNew(word, print, i, piece);
+            return;
+        }
+    }
+}
+
+// Out of the lookup's way: new words are few.
+ORVEL_NOINLINE void WordIndex::AddNew(std::string_view word, const Fingerprint& print,
+                                      std::size_t slot, std::uint32_t piece) {
+    if (Full(IsShort(word))) {
+        Grow(IsShort(word));
+        bool found = false;
+        slot = Probe(word, print, found);
+    }
+    Insert(word, print, slot, piece, 1);
+}
+
+// The word's slot, or, when it is not held, the free slot where it goes once
+// its table has room for one more word.
+std::size_t WordIndex::Locate(std::string_view word, Fingerprint print, bool& found) {
+    const std::size_t slot = Probe(word, print, found);
+    if (found || !Full(IsShort(word))) {
+        return slot;
+    }
+    Grow(IsShort(word));
+    return Probe(word, print, found);
+}
+
+void WordIndex::Collect(std::string_view word, Fingerprint print, std::uint32_t piece) {
+    bool found = false;
+    const std::size_t slot = Locate(word, print, found);
+    if (!found) {
+        Insert(word, print, slot, piece, 1);
+    } else if (counting_) {
+        CountAt(IsShort(word), slot);
+    }
+    // else the same word, met before: it never reaches the collator
+}
+
+void WordIndex::Insert(std::string_view word, Fingerprint print, std::size_t slot,
+                       std::uint32_t piece, std::int64_t count) {
+    if (entries_.size() >= 0xFFFFFFFEu || word.size() > 0xFFFFFFFFu) {
+        throw std::length_error("too many distinct words");
+    }
+    // A new word: its lowered form, then its spelling. The spelling is as long
+    // as the lowered form, so the lowered form can be read 8 bytes at a time;
+    // padding after the spelling, as a merge reads that 8 bytes at a time too.
+    // The word is lowered 8 bytes at a time (it has 8 readable bytes after
+    // it); what the last step writes past the lowered form, the spelling
+    // then covers.
+    const std::size_t n = word.size();
+    char* const stored = storage_.Allocate(2 * n + 8);
+    for (std::size_t k = 0; k < n; k += 8) {
+        const std::uint64_t lowered = LowerAscii8(Load8(word.data() + k));
+        std::memcpy(stored + k, &lowered, 8);
+    }
+    std::memcpy(stored + n, word.data(), n);
+    std::memset(stored + 2 * n, 0, 8);
+    const auto entry = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back(Entry{print.hash, stored, static_cast<std::uint32_t>(n), piece, count});
+    if (IsShort(word)) {
+        shortSlots_[slot] = print.head;
+        shortEntries_[slot] = entry + 1;
+        ++shortWords_;
+    } else {
+        slots_[slot] = Slot{SlotKey(SlotTag(print.hash, n), entry), print.head};
+        tails_[slot] = n > 8 ? LoweredChunk(word, 8) : 0;
+    }
+}
+
+void WordIndex::Merge(WordIndex&& other) {
+    // Their counts into their entries first; ours may stay beside our slots,
+    // as what an entry and its slot hold adds up.
+    other.FoldCounts();
+    for (const Entry& theirs : other.entries_) {
+        const std::string_view spelling = theirs.spelling();
+        std::uint64_t head = 0;
+        std::memcpy(&head, theirs.lowered, std::min<std::size_t>(theirs.length, 8));
+        const Fingerprint print{theirs.hash, head};
+        bool found = false;
+        const std::size_t slot = Locate(spelling, print, found);
+        if (!found) {
+            Insert(spelling, print, slot, theirs.piece, theirs.count);
+            continue;
+        }
+        Entry& ours = entries_[EntryAt(IsShort(spelling), slot)];
+        ours.count += theirs.count;
+        if (theirs.piece < ours.piece) {
+            // Met earlier in the text: that spelling is the one listed.
+            ours.lowered =
+                storage_.Store(std::string_view(theirs.lowered, theirs.length), spelling, 8);
+            ours.piece = theirs.piece;
+        }
+    }
+    other = WordIndex{};
+}
+
+void WordIndex::CollectAll(std::span<const PartedWords::Record> words, std::uint32_t piece) {
+    if (counting_) {
+        CollectRecords<true>(words, piece);
+    } else {
+        CollectRecords<false>(words, piece);
+    }
+}
+
+template <bool Counting>
+void WordIndex::CollectRecords(std::span<const PartedWords::Record> words, std::uint32_t piece) {
+    // Each word's slot is fetched a few records ahead, so cache misses overlap.
+    constexpr std::size_t kAhead = 12;
+    const std::size_t n = words.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && words[i + kAhead].word != 0) {  // not where a long word is
+            Prefetch<Counting>(!PartedWords::IsLong(words[i + kAhead]), words[i + kAhead].hash);
+        }
+        const PartedWords::Record& r = words[i];
+        if (PartedWords::IsLong(r)) [[unlikely]] {
+            const std::size_t length = PartedWords::LongLength(r);
+            const char* const data = PartedWords::LongLetters(words[++i]);
+            const Fingerprint print{r.hash, Load8(data) | 0x20 * kOnes};  // the first 8 lowered
+            CollectLong<Counting>(std::string_view(data, length), print, piece);
+            continue;
+        }
+        // The record's own letters are the word: eight bytes to read, as
+        // the lookup does for a word this short.
+        const std::size_t length = PartedWords::ShortLength(r);
+        const Fingerprint print{r.hash, r.word | (0x20 * kOnes & kHeadMask[length])};
+        CollectLetters<Counting>(std::string_view(reinterpret_cast<const char*>(&r.word), length),
+                                 print, piece);
+    }
+}
+
+void WordIndex::CollectLetterWords(std::span<WordIndex* const> parts,
+                                   std::span<const std::string_view> words, std::uint32_t piece) {
+    if (!parts.empty() && parts.front()->counting_) {
+        CollectLetterBatch<true>(parts, words, piece);
+    } else {
+        CollectLetterBatch<false>(parts, words, piece);
+    }
+}
+
+template <bool Counting>
+void WordIndex::CollectLetterBatch(std::span<WordIndex* const> parts,
+                                   std::span<const std::string_view> words, std::uint32_t piece) {
+    // Each word's slot is fetched kAhead words before it is looked up, so
+    // cache misses overlap; what the lookup needs waits in a ring meanwhile.
+    constexpr std::size_t kAhead = 32;
+    struct Pending {
+        WordIndex* part;
+        Fingerprint print;
+    };
+    Pending ring[kAhead];
+    WordIndex* const* const indexOf = parts.data();
+    const auto prepare = [indexOf](std::string_view word, Pending& p) {
+        const bool isShort = word.size() <= index_layout::kShortLength;
+        p.print = isShort ? FingerprintOfLetters(word) : LongFingerprint(word);
+        p.part = indexOf[index_layout::PartOfWord(static_cast<unsigned char>(word.front()),
+                                                  p.print.hash)];
+        p.part->template Prefetch<Counting>(isShort, p.print.hash);
+    };
+    const std::size_t n = words.size();
+    for (std::size_t k = 0; k < std::min(n, kAhead); ++k) {
+        prepare(words[k], ring[k]);
+    }
+    std::size_t k = 0;
+    for (; k + kAhead < n; ++k) {
+        Pending& p = ring[k % kAhead];
+        p.part->template CollectLetters<Counting>(words[k], p.print, piece);
+        prepare(words[k + kAhead], p);
+    }
+    for (; k < n; ++k) {
+        const Pending& p = ring[k % kAhead];
+        p.part->template CollectLetters<Counting>(words[k], p.print, piece);
+    }
+}
+
+}  // namespace orvel

@@ -1,0 +1,186 @@
+#include "wordlist/order/word_set.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "wordlist/collect/parallel_tasks.h"
+
+namespace orvel {
+
+std::int32_t WordSet::NextCapacity(std::int32_t capacity) {
+    if (capacity == 0) {
+        return 4;
+    }
+    if (capacity < 256) {
+        return capacity * 4;
+    }
+    if (capacity > std::numeric_limits<std::int32_t>::max() - capacity / 4) {
+        throw std::length_error("word set is full");
+    }
+    return capacity + capacity / 4;
+}
+
+WordSet::FindResult WordSet::FindKey(std::string_view key) const {
+    FindResult result;
+    std::int32_t low = 0;
+    std::int32_t high = Count() - 1;
+    while (low <= high) {
+        const std::int32_t mid = low + (high - low) / 2;
+        const int order = CompareSortKeys(key, entries_[static_cast<std::size_t>(mid)].key());
+        if (order > 0) {
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+            if (order == 0) {
+                result.found = true;
+                low = mid;
+            }
+        }
+    }
+    result.position = low;
+    return result;
+}
+
+WordSet::FindResult WordSet::Find(std::string_view word) const {
+    probeKey_.clear();
+    collator_->AppendSortKey(word, probeKey_);
+    return FindKey(probeKey_);
+}
+
+std::int32_t WordSet::IndexOf(std::string_view word) const {
+    const FindResult r = Find(word);
+    return r.found ? r.position : -1;
+}
+
+void WordSet::ReserveFor(std::size_t count) {
+    if (count <= static_cast<std::size_t>(capacity_)) {
+        return;
+    }
+    std::int32_t capacity = capacity_;
+    while (static_cast<std::size_t>(capacity) < count) {
+        capacity = NextCapacity(capacity);
+    }
+    entries_.reserve(static_cast<std::size_t>(capacity));
+    capacity_ = capacity;
+}
+
+WordSet::Entry WordSet::Store(std::string_view word, std::string_view key) {
+    if (word.size() > std::numeric_limits<std::uint32_t>::max() ||
+        key.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("word too long");
+    }
+    return Entry{storage_.Store(word, key), static_cast<std::uint32_t>(word.size()),
+                 static_cast<std::uint32_t>(key.size()), kNoTag};
+}
+
+std::int32_t WordSet::Add(std::string_view word) {
+    const FindResult r = Find(word);
+    if (r.found) {
+        return r.position;
+    }
+    ReserveFor(entries_.size() + 1);
+    const Entry entry = Store(word, probeKey_);
+    entries_.insert(entries_.begin() + r.position, entry);
+    return r.position;
+}
+
+void WordSet::FillInParallel(std::span<const KeyedWord> words, unsigned threads) {
+    ReserveFor(words.size());
+    // Where each slice's bytes start in one block for them all.
+    const std::size_t slices = threads;
+    std::vector<std::size_t> sliceStart(slices + 1);
+    std::size_t bytes = 0;
+    for (std::size_t k = 0, slice = 0; k < words.size(); ++k) {
+        while (k == words.size() * slice / slices) {
+            sliceStart[slice++] = bytes;
+        }
+        if (words[k].word.size() > std::numeric_limits<std::uint32_t>::max() ||
+            words[k].key.size() > std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("word too long");
+        }
+        bytes += words[k].word.size() + words[k].key.size();
+    }
+    sliceStart[slices] = bytes;
+    char* const block = storage_.Reserve(bytes);
+    entries_.resize(words.size());
+    RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
+        char* at = block + sliceStart[slice];
+        for (std::size_t k = words.size() * slice / slices; k < words.size() * (slice + 1) / slices;
+             ++k) {
+            // The words lie in the order of the index, not this one: fetch ahead.
+            if (k + 16 < words.size()) {
+                __builtin_prefetch(words[k + 16].word.data());
+                __builtin_prefetch(words[k + 16].key.data());
+            }
+            const KeyedWord& w = words[k];
+            if (!w.word.empty()) {
+                std::memcpy(at, w.word.data(), w.word.size());
+            }
+            if (!w.key.empty()) {
+                std::memcpy(at + w.word.size(), w.key.data(), w.key.size());
+            }
+            entries_[k] = Entry{at, static_cast<std::uint32_t>(w.word.size()),
+                                static_cast<std::uint32_t>(w.key.size()), w.tag};
+            at += w.word.size() + w.key.size();
+        }
+    });
+}
+
+void WordSet::FillSorted(std::span<const KeyedWord> words, unsigned threads) {
+    if (words.empty()) {
+        return;
+    }
+    if (!entries_.empty()) {
+        throw std::logic_error("only an empty word set is filled in bulk");
+    }
+    // The words are copied in as they stand, threads only for work that
+    // outweighs starting them.
+    FillInParallel(words, words.size() >= kParallelCopyWords ? std::max(threads, 1u) : 1);
+}
+
+std::string_view WordSet::WordAt(std::int32_t position) const {
+    if (position < 0 || position >= Count()) {
+        throw std::out_of_range("word position out of range");
+    }
+    return entries_[static_cast<std::size_t>(position)].word();
+}
+
+std::uint32_t WordSet::TagAt(std::int32_t position) const {
+    if (position < 0 || position >= Count()) {
+        throw std::out_of_range("word position out of range");
+    }
+    return entries_[static_cast<std::size_t>(position)].tag;
+}
+
+std::size_t WordSet::TextLength() const {
+    std::size_t length = 0;
+    for (const Entry& e : entries_) {
+        length += e.wordLength + 2;
+    }
+    return length;
+}
+
+void WordSet::AppendText(std::string& out) const {
+    // Sized once and filled in place: a million words are a million small
+    // copies, with no growth check between them.
+    const std::size_t start = out.size();
+    out.resize(start + TextLength());
+    char* at = out.data() + start;
+    for (const Entry& e : entries_) {
+        std::memcpy(at, e.bytes, e.wordLength);
+        at += e.wordLength;
+        *at++ = '\r';
+        *at++ = '\n';
+    }
+}
+
+std::string WordSet::Text() const {
+    std::string text;
+    text.reserve(TextLength());
+    AppendText(text);
+    return text;
+}
+
+}  // namespace orvel

@@ -1,0 +1,89 @@
+// WordSet: an ordered set of distinct words held as a sorted array.
+//
+// Words are ordered and found by the collator's order (the user's locale, case
+// ignored). Each held word keeps the form in which it was first added. The
+// sort key of a word is made once, when the word is added (or looked up), and
+// every comparison inside the set is then a byte comparison of keys.
+//
+// The array grows by a fixed rule: 4 slots, then four times its size while it
+// has fewer than 256 slots, then by a quarter of its size; it never shrinks.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wordlist/index/byte_arena.h"
+#include "wordlist/order/collator.h"
+
+namespace orvel {
+
+class WordSet {
+  public:
+    struct FindResult {
+        bool found = false;
+        std::int32_t position = 0;  // the word's position, or where it belongs
+    };
+
+    explicit WordSet(const Collator& collator) : collator_(&collator) {}
+    WordSet(WordSet&&) noexcept = default;
+    WordSet& operator=(WordSet&&) noexcept = default;
+
+    FindResult Find(std::string_view word) const;
+    std::int32_t IndexOf(std::string_view word) const;  // -1 when absent
+    std::int32_t Add(std::string_view word);
+
+    std::int32_t Count() const { return static_cast<std::int32_t>(entries_.size()); }
+    std::int32_t Capacity() const { return capacity_; }
+    std::string_view WordAt(std::int32_t position) const;
+
+    // Every held word in order, each followed by CR LF ("" for an empty set).
+    std::string Text() const;
+    void AppendText(std::string& out) const;
+    std::size_t TextLength() const;
+
+    // The capacity that follows capacity in the growth rule.
+    static std::int32_t NextCapacity(std::int32_t capacity);
+
+    // A word with its sort key, as the collection hands new words over in bulk.
+    struct KeyedWord {
+        std::string_view word;
+        std::string_view key;
+        std::uint32_t tag = kNoTag;  // the caller's number for the word
+    };
+    static constexpr std::uint32_t kNoTag = 0xFFFFFFFFu;
+    // From this many words on, copying words in bulk is shared out over
+    // threads: for fewer, starting the threads costs more than the copies.
+    static constexpr std::size_t kParallelCopyWords = 65536;
+    // The caller's number for the word at position (kNoTag for words added).
+    std::uint32_t TagAt(std::int32_t position) const;
+    // Fills the set, which must be empty, with words that are sorted by key,
+    // none equal to another: the same set as adding them one by one. Many
+    // words are copied on up to threads threads.
+    void FillSorted(std::span<const KeyedWord> words, unsigned threads = 1);
+
+  private:
+    struct Entry {
+        const char* bytes;  // the word, then its key
+        std::uint32_t wordLength;
+        std::uint32_t keyLength;
+        std::uint32_t tag;
+        std::string_view word() const { return {bytes, wordLength}; }
+        std::string_view key() const { return {bytes + wordLength, keyLength}; }
+    };
+
+    FindResult FindKey(std::string_view key) const;
+    Entry Store(std::string_view word, std::string_view key);
+    void FillInParallel(std::span<const KeyedWord> words, unsigned threads);
+    void ReserveFor(std::size_t count);
+
+    const Collator* collator_;
+    std::vector<Entry> entries_;
+    std::int32_t capacity_ = 0;
+    ByteArena storage_;
+    mutable std::string probeKey_;
+};
+
+}  // namespace orvel
