@@ -1,5 +1,7 @@
-// The viewer's answers without a window: every reply code from the record it
-// gets, and the contents file read into the entries of the contents pane.
+// The viewer's answer to a request, without a window: every reply code from
+// the record it gets, and the file it opens.
+#include "lhelp/request_answer.h"
+
 #include <cstring>
 #include <set>
 #include <string>
@@ -8,9 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "help/help_protocol.h"
-#include "lhelp/contents_file.h"
-#include "lhelp/page_shape.h"
-#include "lhelp/request_answer.h"
 
 namespace orvel::lhelp {
 namespace {
@@ -96,130 +95,6 @@ TEST(Answer, OpensTheFileNamedInTheRecordInUtf8) {
     FakeDisplay display;
     AnswerRequest(Record("/home/J\xc3\xbcrgen/Hilfe/trial.chm", "/a.html"), display);
     EXPECT_EQ(display.opened, std::vector<std::string>{"/home/J\xc3\xbcrgen/Hilfe/trial.chm"});
-}
-
-TEST(ContentsFile, ReadsNamesPagesAndDepths) {
-    const char* html = R"(<HTML><BODY><UL>
-<LI> <OBJECT type="text/sitemap">
-  <param name="Name" value="Orvelwords">
-  <param name="Local" value="general instructions.html"></OBJECT>
-  <UL>
-  <li><object type='text/sitemap'><param name=Name value=Open>
-      <param name="Local" value="main/tform_main.btn_open.html"></object>
-  <li><object type="text/sitemap"><param name="Name" value="Save &amp; more"></object>
-  </UL>
-<LI><OBJECT type="text/site properties"><param name="Name" value="not an entry"></OBJECT>
-<LI><OBJECT type="text/sitemap"><param name="Name" value="Last"></OBJECT>
-</UL></BODY></HTML>)";
-    const std::vector<ContentsEntry> entries = ParseContentsFile(html);
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[0].name, "Orvelwords");
-    EXPECT_EQ(entries[0].page, "general instructions.html");
-    EXPECT_EQ(entries[0].depth, 0);
-    EXPECT_EQ(entries[1].name, "Open");
-    EXPECT_EQ(entries[1].page, "main/tform_main.btn_open.html");
-    EXPECT_EQ(entries[1].depth, 1);
-    EXPECT_EQ(entries[2].name, "Save & more");
-    EXPECT_EQ(entries[2].page, "");
-    EXPECT_EQ(entries[3].name, "Last");
-    EXPECT_EQ(entries[3].depth, 0);
-}
-
-TEST(ContentsFile, BrokenFileGivesWhatItCanAndNoMore) {
-    EXPECT_TRUE(ParseContentsFile("").empty());
-    EXPECT_TRUE(ParseContentsFile("<ul><object type=\"text/sitemap\"><param name=").empty());
-    EXPECT_TRUE(ParseContentsFile("</ul></ul><object type=\"text/sitemap\">").empty());
-}
-
-TEST(ContentsFile, EntitiesAreDecodedOnce) {
-    const auto nameOf = [](const std::string& value) {
-        const auto entries =
-            ParseContentsFile("<ul><object type=\"text/sitemap\"><param name=\"Name\" value=\"" +
-                              value + "\"></object>");
-        return entries.empty() ? std::string("(none)") : entries[0].name;
-    };
-    EXPECT_EQ(nameOf("&amp;lt;b&amp;gt;"), "&lt;b&gt;");
-    EXPECT_EQ(nameOf("&amp;amp;"), "&amp;");
-    EXPECT_EQ(nameOf("&lt;&gt;&quot;&#39;&amp;"), "<>\"'&");
-    EXPECT_EQ(nameOf("a &amp b &nbsp; &"), "a &amp b &nbsp; &");
-}
-
-TEST(ContentsFile, EntriesDeeperThanThePaneShowsHangUnderTheDeepestLevel) {
-    std::string html;
-    for (int i = 0; i < 40; ++i) {
-        html += "<ul><li><object type=\"text/sitemap\"><param name=\"Name\" value=\"x\"></object>";
-    }
-    html +=
-        "</ul></ul><li><object type=\"text/sitemap\"><param name=\"Name\" value=\"y\"></object>";
-    const std::vector<ContentsEntry> entries = ParseContentsFile(html);
-    ASSERT_EQ(entries.size(), 41u);
-    for (int i = 0; i < 40; ++i) {
-        EXPECT_EQ(entries[i].depth, std::min(i, kMaxContentsDepth - 1));
-    }
-    EXPECT_EQ(entries[40].depth, kMaxContentsDepth - 1);
-}
-
-struct ShapeCase {
-    const char* label;
-    std::string html;
-    std::size_t depth;
-    std::size_t tableDepth;
-};
-void PrintTo(const ShapeCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class Shape : public testing::TestWithParam<ShapeCase> {};
-TEST_P(Shape, NestsAsQtReadsThePage) {
-    const PageShape shape = MeasurePage(GetParam().html);
-    EXPECT_EQ(shape.depth, GetParam().depth);
-    EXPECT_EQ(shape.tableDepth, GetParam().tableDepth);
-    EXPECT_EQ(shape.bytes, GetParam().html.size());
-}
-INSTANTIATE_TEST_SUITE_P(
-    Pages, Shape,
-    testing::Values(
-        ShapeCase{"Text", "no tags at all", 0, 0},
-        ShapeCase{"EndedElements", "<html><body><p>a</p><p>b</p></body></html>", 3, 0},
-        ShapeCase{"UnclosedParagraphsAndItemsDoNotNest", "<p>a<p>b<p>c<ul><li>a<li>b<li>c", 3, 0},
-        ShapeCase{"UnclosedCellsAndRowsDoNotNest", "<table><tr><td>a<td>b<tr><td>c<td>d", 3, 1},
-        ShapeCase{"VoidAndSelfClosed", "<br><img src=a><hr><meta x><b/><i /><span/>", 0, 0},
-        ShapeCase{"Comments", "<!-- <b><b><b> --><!DOCTYPE html><i>", 1, 0},
-        ShapeCase{"EndTagOfNothingOpenIsPassedOver", "<b><i></u></x></i></b>", 2, 0},
-        ShapeCase{"EndTagClosesWhatIsInside", "<b><i><u></b><s>", 3, 0},
-        ShapeCase{"CellOutsideATableMakesOne", "<td>a", 3, 1},
-        ShapeCase{"CellsOutsideRowsMakeNestedTables", "<td></tr><td></tr><td>", 5, 3},
-        ShapeCase{"RowOutsideATableMakesOne", "<tr><td>", 3, 1},
-        ShapeCase{"TermsGoToTheirList", "<dl><dd><b><dd><i><dt>", 3, 0},
-        ShapeCase{"QuotedValuesHideTags", "<b title=\"></b><i>\" alt='<u>'><s>", 2, 0},
-        ShapeCase{"UnicodeBlankBeforeAttributes", "<b\xc2\xa0title=\"></b>\"><i>", 2, 0},
-        ShapeCase{"NamesWithEntitiesCountAsTables", "<t&#97;ble><tr><td>", 4, 2},
-        ShapeCase{"OnlyTheMarkedFragmentIsRead", "<b title=\"<!--StartFragment--><table><table>\">",
-                  2, 2}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-TEST(Shape, PagesBeyondALimitDoNotFit) {
-    const auto repeated = [](std::string_view piece, std::size_t times) {
-        std::string out;
-        for (std::size_t i = 0; i < times; ++i) {
-            out += piece;
-        }
-        return out;
-    };
-    EXPECT_TRUE(FitsPageArea(MeasurePage(repeated("<b>", kMaxPageDepth))));
-    EXPECT_FALSE(FitsPageArea(MeasurePage(repeated("<b>", kMaxPageDepth + 1))));
-    EXPECT_TRUE(FitsPageArea(MeasurePage(repeated("<table>", kMaxPageTableDepth))));
-    EXPECT_FALSE(FitsPageArea(MeasurePage(repeated("<table>", kMaxPageTableDepth + 1))));
-    const auto work = static_cast<std::size_t>(kMaxPageWork);
-    EXPECT_TRUE(FitsPageArea(MeasurePage(repeated("<br>", work))));
-    EXPECT_FALSE(FitsPageArea(MeasurePage(repeated("<br>", work + 1))));
-    // Inside a table, everything weighs more.
-    EXPECT_FALSE(FitsPageArea(MeasurePage("<table>" + repeated("<br>", work / 2))));
-    EXPECT_TRUE(FitsPageArea(MeasurePage(std::string(work * 5, 'x'))));
-    EXPECT_FALSE(FitsPageArea(MeasurePage(std::string(work * 5 + 5, 'x'))));
-    EXPECT_FALSE(FitsPageArea(MeasurePage(std::string(kMaxPageBytes + 1, '<'))));
-    EXPECT_TRUE(FitsPageArea(MeasurePage("<ul>" + repeated("<li>x", kMaxPageListItems))));
-    EXPECT_FALSE(FitsPageArea(MeasurePage("<ul>" + repeated("<li>x", kMaxPageListItems + 1))));
 }
 
 }  // namespace
