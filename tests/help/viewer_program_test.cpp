@@ -1,7 +1,7 @@
-// Where the viewer is looked for, and how it is started. The search rules of
-// POSIX (":" between PATH folders, the right to run a file) and starting a
-// program there are tested here only; their Windows twin is tests/win's
-// copydata_channel_test.
+// Where the viewer is looked for, and how it is started. The same cases run
+// on Windows, but for the search rules of POSIX (":" between PATH folders,
+// the right to run a file) and starting a program there, whose Windows twin
+// is tests/win's copydata_channel_test.
 #include "help/viewer_program.h"
 
 #include <gtest/gtest.h>
