@@ -59,7 +59,8 @@ TEST_P(Replay, EverySavedInputPassesItsCheck) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fuzz, Replay, ::testing::ValuesIn(AllChecks().begin(), AllChecks().end()),
+INSTANTIATE_TEST_SUITE_P(Checks, Replay,
+                         ::testing::ValuesIn(AllChecks().begin(), AllChecks().end()),
                          [](const ::testing::TestParamInfo<NamedCheck>& info) {
                              return std::string(info.param.name);
                          });

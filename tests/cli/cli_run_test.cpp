@@ -35,7 +35,7 @@ int DescriptorOf(std::FILE* file) {
 #endif
 }
 
-class CliRun : public testing::FolderTest {
+class RunInProcess : public testing::FolderTest {
   protected:
     // Runs the tool on in.txt, its list into list.txt; the exit status.
     int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -49,7 +49,7 @@ class CliRun : public testing::FolderTest {
     }
 };
 
-TEST_F(CliRun, AStreamThatThrowsIsReportedOnStandardError) {
+TEST_F(RunInProcess, AStreamThatThrowsIsReportedOnStandardError) {
     for (const char* option : {"--help", "--version"}) {
         ThrowingStream out;
         std::ostringstream err;
@@ -60,7 +60,7 @@ TEST_F(CliRun, AStreamThatThrowsIsReportedOnStandardError) {
     }
 }
 
-TEST_F(CliRun, StandardErrorThatThrowsLeavesTheStatusAlone) {
+TEST_F(RunInProcess, StandardErrorThatThrowsLeavesTheStatusAlone) {
     // The summary fails, and so does saying so: the status still comes back.
     std::ostringstream out;
     ThrowingStream err;

@@ -43,7 +43,7 @@ struct Outcome {
     std::string err;
 };
 
-class Cli : public testing::FolderTest {
+class Tool : public testing::FolderTest {
   protected:
     // Runs the tool with the arguments, standard input from stdinFile, in the
     // given collation locale.
@@ -90,7 +90,7 @@ const char* const kExample =
 const char* const kExampleList =
     "Abel\r\nAND\r\nLamp\r\nOil\r\nThe\r\nZEAL\r\nabel\r\nand\r\nlamp\r\noil\r\nthe\r\nzeal\r\n";
 
-TEST_F(Cli, ListsAFileOnStandardOutputWithASummary) {
+TEST_F(Tool, ListsAFileOnStandardOutputWithASummary) {
     Write(Path("in.txt"), kExample);
     const Outcome r = Run({"--summary", Path("in.txt")});
     EXPECT_EQ(r.status, 0);
@@ -98,7 +98,7 @@ TEST_F(Cli, ListsAFileOnStandardOutputWithASummary) {
     EXPECT_EQ(r.err, "words: 14\nunique: 12\n");
 }
 
-TEST_F(Cli, ReadsStandardInputWithoutFilesAndForADash) {
+TEST_F(Tool, ReadsStandardInputWithoutFilesAndForADash) {
     Write(Path("in.txt"), kExample);
     EXPECT_EQ(Run({}, Path("in.txt")).out, kExampleList);
     Write(Path("a.txt"), "Zion \"open quote");
@@ -111,7 +111,7 @@ TEST_F(Cli, ReadsStandardInputWithoutFilesAndForADash) {
               "oil\r\nopenquote\r\nthe\r\nzeal\r\nzion\r\n");
 }
 
-TEST_F(Cli, EmptyInputGivesAnEmptyList) {
+TEST_F(Tool, EmptyInputGivesAnEmptyList) {
     Write(Path("empty.txt"), "");
     const Outcome r = Run({"--summary", "-o", Path("list.txt"), Path("empty.txt")});
     EXPECT_EQ(r.status, 0);
@@ -120,7 +120,7 @@ TEST_F(Cli, EmptyInputGivesAnEmptyList) {
     EXPECT_EQ(r.err, "words: 0\nunique: 0\n");
 }
 
-TEST_F(Cli, FollowsTheCollationLocale) {
+TEST_F(Tool, FollowsTheCollationLocale) {
 #ifdef _WIN32
     GTEST_SKIP() << "a program started here has this user's locale whatever its environment; "
                     "tests/win runs the tool under each locale";
@@ -132,7 +132,7 @@ TEST_F(Cli, FollowsTheCollationLocale) {
               "Hrad\r\nCHATA\r\nhrad\r\nchata\r\n");
 }
 
-TEST_F(Cli, ARefusedCollationLocaleGivesTheRootOrderAndSaysSo) {
+TEST_F(Tool, ARefusedCollationLocaleGivesTheRootOrderAndSaysSo) {
 #ifdef _WIN32
     GTEST_SKIP() << "the Windows collation follows the user's locale, not the environment";
 #endif
@@ -147,7 +147,7 @@ TEST_F(Cli, ARefusedCollationLocaleGivesTheRootOrderAndSaysSo) {
 
 // The tool against the plain algorithm over the decoded lines, on random files
 // with bad UTF-8, zero bytes and every kind of line break.
-TEST_F(Cli, MatchesThePlainAlgorithmOnRandomFiles) {
+TEST_F(Tool, MatchesThePlainAlgorithmOnRandomFiles) {
 #ifdef _WIN32
     // The tool has the user's locale, the same as this test's.
     const std::unique_ptr<Collator> collator = MakeUserCollator();
@@ -173,7 +173,7 @@ TEST_F(Cli, MatchesThePlainAlgorithmOnRandomFiles) {
     }
 }
 
-TEST_F(Cli, CountsFollowEachWordInListOrder) {
+TEST_F(Tool, CountsFollowEachWordInListOrder) {
     Write(Path("in.txt"), kExample);
     const Outcome r = Run({"--counts", Path("in.txt")});
     EXPECT_EQ(r.status, 0);
@@ -184,7 +184,7 @@ TEST_F(Cli, CountsFollowEachWordInListOrder) {
 
 // Every core count gives the list and the counts of one core, byte for byte,
 // on files big enough to be cut into many pieces.
-TEST_F(Cli, EveryNumberOfJobsGivesTheSameList) {
+TEST_F(Tool, EveryNumberOfJobsGivesTheSameList) {
     testing::RandomText random(99);
     std::string file;
     while (file.size() < 6'000'000) {
@@ -221,7 +221,7 @@ TEST_F(Cli, EveryNumberOfJobsGivesTheSameList) {
 // A plain file is read by one reader or by every worker its own ranges, in
 // either way of collecting: the same list, ending at the file's first zero
 // byte, which lies in one worker's range.
-TEST_F(Cli, PlainFilesReadInRangesGiveTheSameListUpToAZeroByte) {
+TEST_F(Tool, PlainFilesReadInRangesGiveTheSameListUpToAZeroByte) {
     testing::RandomText random(23);
     std::string file;
     while (file.size() < 9'000'000) {
@@ -251,7 +251,7 @@ TEST_F(Cli, PlainFilesReadInRangesGiveTheSameListUpToAZeroByte) {
 // A small input is collected on one core whatever the jobs; from standard
 // input the tool reads ahead to know that it is small, then reads on from
 // what it read, and the next input after it.
-TEST_F(Cli, SmallInputsFromPipesAndFilesGiveTheSameList) {
+TEST_F(Tool, SmallInputsFromPipesAndFilesGiveTheSameList) {
     testing::RandomText random(7);
     const std::string text = random.File(3000);
     Write(Path("in.txt"), text);
@@ -278,7 +278,7 @@ struct FailureCase {
     std::string err;  // "DIR/" replaced likewise
 };
 
-class CliFailures : public Cli, public ::testing::WithParamInterface<FailureCase> {
+class ToolFailures : public Tool, public ::testing::WithParamInterface<FailureCase> {
   protected:
     std::string Expand(const std::string& s) const {
         std::string out = s;
@@ -289,7 +289,7 @@ class CliFailures : public Cli, public ::testing::WithParamInterface<FailureCase
     }
 };
 
-TEST_P(CliFailures, ReportsAndKeepsTheOldOutput) {
+TEST_P(ToolFailures, ReportsAndKeepsTheOldOutput) {
 #ifdef _WIN32
     const std::string name = GetParam().name;
     if (name == "ReadFailsAfterTheOpen" || name == "FullDisk") {
@@ -318,7 +318,7 @@ TEST_P(CliFailures, ReportsAndKeepsTheOldOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Paths, CliFailures,
+    Paths, ToolFailures,
     ::testing::Values(
         FailureCase{"MissingInput",
                     {"-o", "DIR/new.txt", "DIR/missing.txt"},
@@ -384,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Cli, UnreadableInputIsReported) {
+TEST_F(Tool, UnreadableInputIsReported) {
 #ifdef _WIN32
     GTEST_SKIP() << "file modes are POSIX; ReadOnlyOutputIsKept is the Windows case";
 #else
@@ -399,7 +399,7 @@ TEST_F(Cli, UnreadableInputIsReported) {
 #endif
 }
 
-TEST_F(Cli, StandardOutputOnAFullDiskFails) {
+TEST_F(Tool, StandardOutputOnAFullDiskFails) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no device that is always full";
 #else
@@ -413,7 +413,7 @@ TEST_F(Cli, StandardOutputOnAFullDiskFails) {
 #endif
 }
 
-TEST_F(Cli, SummaryOnAFullDiskFails) {
+TEST_F(Tool, SummaryOnAFullDiskFails) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no device that is always full";
 #else
@@ -429,7 +429,7 @@ TEST_F(Cli, SummaryOnAFullDiskFails) {
 // What the modes and devices above check, the Windows way: a file that another
 // program holds locked opens but cannot be read, and a read-only file is not
 // replaced.
-TEST_F(Cli, LockedInputCannotBeRead) {
+TEST_F(Tool, LockedInputCannotBeRead) {
     if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
         GTEST_SKIP() << "wine does not hold reads to another program's lock";
     }
@@ -446,7 +446,7 @@ TEST_F(Cli, LockedInputCannotBeRead) {
     EXPECT_EQ(r.err, "Unable to read file \"" + Path("in.txt") + "\"\n");
 }
 
-TEST_F(Cli, ReadOnlyOutputIsKept) {
+TEST_F(Tool, ReadOnlyOutputIsKept) {
     Write(Path("in.txt"), "word\n");
     Write(Path("list.txt"), "old list\r\n");
     fs::permissions(Path("list.txt"), fs::perms::owner_read);
@@ -458,7 +458,7 @@ TEST_F(Cli, ReadOnlyOutputIsKept) {
 }
 #endif
 
-TEST_F(Cli, OutputReplacesAnExistingFileWhole) {
+TEST_F(Tool, OutputReplacesAnExistingFileWhole) {
     Write(Path("in.txt"), kExample);
     Write(Path("list.txt"), std::string(10000, 'x'));
     const Outcome r = Run({"-o", Path("list.txt"), Path("in.txt")});
@@ -467,7 +467,7 @@ TEST_F(Cli, OutputReplacesAnExistingFileWhole) {
     EXPECT_EQ(Read(Path("list.txt")), kExampleList);
 }
 
-TEST_F(Cli, OutputNameOfTheLongestLength) {
+TEST_F(Tool, OutputNameOfTheLongestLength) {
 #ifdef _WIN32
     GTEST_SKIP() << "a whole path is limited to 260 characters without the long-path prefix";
 #endif
@@ -480,7 +480,7 @@ TEST_F(Cli, OutputNameOfTheLongestLength) {
 
 // The progress line goes to a terminal only: with standard error on a file
 // (here) or a pipe nothing is written there, even when asked for.
-TEST_F(Cli, ProgressNeverGoesToAFile) {
+TEST_F(Tool, ProgressNeverGoesToAFile) {
     Write(Path("in.txt"), kExample);
     for (const char* choice : {"--progress", "--no-progress"}) {
         const Outcome r = Run({choice, Path("in.txt")});
@@ -494,7 +494,7 @@ TEST_F(Cli, ProgressNeverGoesToAFile) {
 // The real tool with standard error on a terminal and its input from a pipe
 // that the test fills slowly: the line is drawn while it waits and cleared
 // before the end; the list on standard output is unchanged.
-TEST_F(Cli, ProgressLineOnATerminal) {
+TEST_F(Tool, ProgressLineOnATerminal) {
     const std::string fifo = Path("in.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string list = Path("list.txt");
@@ -538,7 +538,7 @@ TEST_F(Cli, ProgressLineOnATerminal) {
 }
 #endif
 
-TEST_F(Cli, AThreadThatCannotBeStartedIsReported) {
+TEST_F(Tool, AThreadThatCannotBeStartedIsReported) {
 #if defined(_WIN32)
     GTEST_SKIP() << "the address space is limited through the POSIX shell";
 #elif defined(__SANITIZE_ADDRESS__)
@@ -568,7 +568,7 @@ TEST_F(Cli, AThreadThatCannotBeStartedIsReported) {
 #endif
 }
 
-TEST_F(Cli, HelpAndVersion) {
+TEST_F(Tool, HelpAndVersion) {
     const Outcome help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(

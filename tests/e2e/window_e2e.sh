@@ -10,17 +10,11 @@ cli=$2
 . "$(dirname "$0")/x_session.sh"
 start_x
 
-# The input: CR LF and LF lines, quotes, repeats in other cases, a line far
-# wider than the pane, a byte that is not UTF-8, and more than 100 lines.
+# The input (fixtures/input.txt, shared with window_e2e_wine.sh): CR LF and
+# LF lines, quotes, repeats in other cases, a line far wider than the pane, a
+# byte that is not UTF-8, letters of other scripts, and more than 100 lines.
 input="$work/input text.txt"
-{
-    printf 'Gen 1:1 In the beginning God created the heaven and the earth.\r\n'
-    printf 'And the earth was without form, and void; "and darkness was" upon\n'
-    printf 'THE face of the deep. LORD\x27S don\x27t well-favoured caf\xe9\r\n'
-    for i in $(seq 1 150); do printf 'line %d Zion zion ZION lamp Lamp\n' "$i"; done
-    printf 'wide'; for i in $(seq 1 200); do printf ' word%d' "$i"; done; printf '\n'
-    printf 'Selah. [A Psalm] _under_score\n'
-} >"$input"
+cp "$(dirname "$0")/fixtures/input.txt" "$input" || fail "no input fixture"
 "$cli" "$input" >"$work/expected" || fail "orvelwords-cli failed"
 [ -s "$work/expected" ] || fail "empty expected list"
 

@@ -86,17 +86,11 @@ start_in() {
     settle || fail "the program did not settle after starting $2"
 }
 
-# The input: CR LF and LF lines, quotes, repeats in other cases, a byte that
-# is not UTF-8, letters of other scripts, and more than 100 lines.
+# The input (fixtures/input.txt, shared with window_e2e.sh): CR LF and LF
+# lines, quotes, repeats in other cases, a line far wider than the pane, a
+# byte that is not UTF-8, letters of other scripts, and more than 100 lines.
 input="$disk/work/input text.txt"
-{
-    printf 'Gen 1:1 In the beginning God created the heaven and the earth.\r\n'
-    printf 'And the earth was without form, and void; "and darkness was" upon\n'
-    printf 'THE face of the deep. LORD\x27S don\x27t well-favoured caf\xe9 \xc3\xa9t\xc3\xa9\r\n'
-    for i in $(seq 1 150); do printf 'line %d Zion zion ZION lamp Lamp\n' "$i"; done
-    printf 'wide'; for i in $(seq 1 200); do printf ' word%d' "$i"; done; printf '\n'
-    printf 'Selah. [A Psalm] _under_score\n'
-} >"$input"
+cp "$(dirname "$0")/fixtures/input.txt" "$input" || fail "no input fixture"
 LC_ALL=C.UTF-8 "$cli" "$input" >"$work/expected" || fail "the Linux tool failed"
 
 # f1_shows_open WHEN: F1 with the focus on Open shows the Open page in lhelp

@@ -4,8 +4,7 @@
 // the build's help file, a set of files that needs several listing chunks and
 // an index chunk, and a set of odd names and sizes. Then what only our side
 // promises: the same pages give the same bytes, the writer refuses what a
-// reader could not find, the reader survives damaged files, and the pages say
-// what the program needs.
+// reader could not find, and the reader survives damaged files.
 #include <chm_lib.h>
 
 #include <algorithm>
@@ -287,41 +286,6 @@ TEST(Reader, RefusesWhatIsNoHelpFile) {
     EXPECT_FALSE(ChmArchive::Parse("<html>not a help file</html>"));
     EXPECT_FALSE(ChmArchive::Open(fs::path(ORVEL_HELP_PAGES) / "no such file.chm"));
     EXPECT_FALSE(ChmArchive::Open(ORVEL_HELP_PAGES));  // a folder
-}
-
-// --- the pages ------------------------------------------------------------
-
-// Every reader shows the same letters: the pages are ASCII, with entities for
-// anything else.
-TEST(Pages, AreAscii) {
-    for (const auto& [name, bytes] : FilesUnder(ORVEL_HELP_PAGES)) {
-        if (name.ends_with(".png")) {
-            continue;
-        }
-        const auto high = std::find_if(bytes.begin(), bytes.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
-        EXPECT_EQ(high, bytes.end())
-            << name << " has a byte above 0x7F at " << (high - bytes.begin());
-    }
-}
-
-// The viewer's title bar is the page's title: each names its control.
-TEST(Pages, TitlesNameTheirControls) {
-    const std::map<std::string, std::string> titles = {
-        {"/general instructions.html", "Orvelwords"},
-        {"/main/tform_main.btn_open.html", "Open"},
-        {"/main/tform_main.btn_save.html", "Save"},
-        {"/main/tform_main.btn_process.html", "Process"},
-    };
-    const Files pages = FilesUnder(ORVEL_HELP_PAGES);
-    for (const auto& [page, title] : titles) {
-        ASSERT_TRUE(pages.count(page)) << page;
-        const std::string& html = pages.at(page);
-        const std::size_t open = html.find("<title>");
-        const std::size_t close = html.find("</title>");
-        ASSERT_TRUE(open != std::string::npos && close > open) << page;
-        EXPECT_EQ(html.substr(open + 7, close - open - 7), title) << page;
-    }
 }
 
 }  // namespace

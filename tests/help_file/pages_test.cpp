@@ -3,7 +3,8 @@
 // table of a text and its words or its list is run through the tool, and
 // every message a page explains is one the tool gives. The examples are read
 // from the pages as they stand, so a page that drifts from the program fails
-// here, whatever it is changed to.
+// here, whatever it is changed to. Then what every reader of the help file
+// shows of them: the same letters, and titles that name their controls.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -142,7 +143,7 @@ std::vector<Example> Examples(const std::string& tableClass) {
     return examples;
 }
 
-class HelpPages : public testing::FolderTest {
+class AgainstTheTool : public testing::FolderTest {
   protected:
     struct Outcome {
         int status = -1;
@@ -167,7 +168,7 @@ class HelpPages : public testing::FolderTest {
 
 // "In the text" and "In the list": the words the text gives, in the text's
 // order, repeats included; "(...)" for none.
-TEST_F(HelpPages, WordExamplesGiveTheWordsShown) {
+TEST_F(AgainstTheTool, WordExamplesGiveTheWordsShown) {
     const std::vector<Example> examples = Examples("words");
     ASSERT_FALSE(examples.empty()) << "no table of words on the pages";
     for (const Example& example : examples) {
@@ -192,7 +193,7 @@ TEST_F(HelpPages, WordExamplesGiveTheWordsShown) {
 }
 
 // "In the text" and "The list": the list exactly, a word a line.
-TEST_F(HelpPages, ListExamplesGiveTheListShown) {
+TEST_F(AgainstTheTool, ListExamplesGiveTheListShown) {
     const std::vector<Example> examples = Examples("list");
     ASSERT_FALSE(examples.empty()) << "no table of lists on the pages";
     for (const Example& example : examples) {
@@ -207,7 +208,7 @@ TEST_F(HelpPages, ListExamplesGiveTheListShown) {
 
 // Every message a page explains is one the tool gives, a file's name shown
 // as "...", and every message of a failing file is explained.
-TEST_F(HelpPages, ExplainMessagesTheProgramGives) {
+TEST_F(AgainstTheTool, ExplainMessagesTheProgramGives) {
     if (!fs::exists("/proc/self/mem") || !fs::exists("/dev/full")) {
         GTEST_SKIP() << "needs /proc and /dev/full to make the tool fail";
     }
@@ -238,6 +239,42 @@ TEST_F(HelpPages, ExplainMessagesTheProgramGives) {
     }
     for (const std::string& message : given) {
         EXPECT_TRUE(explained.count(message)) << "no page explains \"" << message << "\"";
+    }
+}
+
+// Every reader shows the same letters: the pages are ASCII, with entities for
+// anything else.
+TEST(Files, AreAscii) {
+    for (const auto& entry : fs::recursive_directory_iterator(ORVEL_HELP_PAGES)) {
+        const std::string name =
+            "/" + entry.path().lexically_relative(ORVEL_HELP_PAGES).generic_string();
+        if (!entry.is_regular_file() || name.ends_with(".png")) {
+            continue;
+        }
+        const std::string bytes = ReadWhole(entry.path());
+        const auto high = std::find_if(bytes.begin(), bytes.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
+        EXPECT_EQ(high, bytes.end())
+            << name << " has a byte above 0x7F at " << (high - bytes.begin());
+    }
+}
+
+// The viewer's title bar is the page's title: each names its control.
+TEST(Files, TitlesNameTheirControls) {
+    const std::map<std::string, std::string> titles = {
+        {"/general instructions.html", "Orvelwords"},
+        {"/main/tform_main.btn_open.html", "Open"},
+        {"/main/tform_main.btn_save.html", "Save"},
+        {"/main/tform_main.btn_process.html", "Process"},
+    };
+    for (const auto& [page, title] : titles) {
+        const fs::path file = fs::path(ORVEL_HELP_PAGES) / page.substr(1);
+        ASSERT_TRUE(fs::is_regular_file(file)) << page;
+        const std::string html = ReadWhole(file);
+        const std::size_t open = html.find("<title>");
+        const std::size_t close = html.find("</title>");
+        ASSERT_TRUE(open != std::string::npos && close > open) << page;
+        EXPECT_EQ(html.substr(open + 7, close - open - 7), title) << page;
     }
 }
 
