@@ -102,7 +102,8 @@ inline constexpr const char* kChmContentType = "application/chm";
 
 // The program's help settings: the help file its help database names,
 // relative to the working folder, the prefix of that file's keywords, and
-// the viewer program its connector starts.
+// the viewer program its connector starts, which is also the name the viewer
+// goes by.
 inline constexpr const char* kProgramHelpFile = "./DadUR/trial.ldp.chm";
 inline constexpr const char* kProgramKeywordPrefix = "orvel";
 inline constexpr const char* kViewerProgram = "lhelp";

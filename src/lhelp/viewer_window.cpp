@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "help/help_protocol.h"
 #include "lhelp/contents_file.h"
 #include "lhelp/help_browser.h"
 
@@ -37,7 +38,7 @@ ViewerWindow::ViewerWindow(QWidget* parent)
       back_(new QAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"), this)),
       forward_(new QAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"), this)) {
     InitIconResource();
-    setWindowTitle(QStringLiteral("lhelp"));
+    setWindowTitle(QString::fromLatin1(help::kViewerProgram));
     setWindowIcon(QIcon(QStringLiteral(":/lhelp/lhelp.ico")));
     resize(820, 600);
 
@@ -172,7 +173,7 @@ void ViewerWindow::showTitle() {
     if (title.isEmpty() && archive_) {
         title = QString::fromStdString(archive_->Title());
     }
-    setWindowTitle(title.isEmpty() ? QStringLiteral("lhelp") : title);
+    setWindowTitle(title.isEmpty() ? QString::fromLatin1(help::kViewerProgram) : title);
 }
 
 }  // namespace orvel::lhelp
