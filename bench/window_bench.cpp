@@ -79,8 +79,8 @@ long PeakMemoryKib() {
 // The window, shown, with Open answered by file.
 struct BenchWindow {
     BenchWindow(const orvel::LayoutRegistry& layouts, const QString& file) : window(layouts) {
-        window.SetDialogRunner([file](QFileDialog&) { return std::optional<QString>(file); });
-        window.SetFailureReporter([](const std::string& message) {
+        window.setDialogRunner([file](QFileDialog&) { return std::optional<QString>(file); });
+        window.setFailureReporter([](const std::string& message) {
             std::fprintf(stderr, "window_bench: %s\n", message.c_str());
             std::exit(1);
         });
@@ -116,7 +116,7 @@ int LongestStall(const orvel::LayoutRegistry& layouts, const QString& file) {
     QTextCursor(bench.window.memo_bible->document()).insertText(QStringLiteral("x"));
     const double again = LongestStallOfOpen(bench.window);
     std::printf("open_stall %.4f\nreopen_stall %.4f\nlines %d\n", first, again,
-                bench.window.memo_bible->LineCount());
+                bench.window.memo_bible->lineCount());
     return 0;
 }
 

@@ -57,7 +57,7 @@ namespace orvel::fuzz {
 
 void CheckChmReader(Input data) {
     using namespace orvel::chm;
-    const std::string bytes(reinterpret_cast<const char*>(data.data()), data.size());
+    const std::string bytes(fuzz::AsText(data));
     if (const auto archive = ChmArchive::Parse(bytes)) {
         ReadEverything(*archive, bytes.size());
     }

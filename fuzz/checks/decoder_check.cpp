@@ -108,7 +108,7 @@ std::string AsciiExceptBreaks(std::string_view text) {
 }  // namespace
 
 void CheckDecoder(Input data) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+    const std::string_view bytes = AsText(data);
     const std::string_view beforeZero = bytes.substr(0, bytes.find('\0'));
     ExpectEqual("UntilZeroByte", beforeZero, UntilZeroByte(bytes));
 

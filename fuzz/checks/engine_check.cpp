@@ -59,11 +59,12 @@ struct Pieces {
 }  // namespace
 
 void CheckEngine(Input data) {
-    if (data.empty()) {
+    const std::optional<SteeredInput> input = ControlByteAndText(data);
+    if (!input) {
         return;
     }
-    const unsigned control = data[0];
-    const std::string_view text(reinterpret_cast<const char*>(data.data()) + 1, data.size() - 1);
+    const unsigned control = input->control;
+    const std::string_view text = input->text;
     const Collator& collator = CollatorNumber(control & 3);
 
     // Lines cut at LF only: the token form sees CR and NUL as blanks like any other.

@@ -4,6 +4,17 @@
 
 namespace orvel::fuzz {
 
+std::string_view AsText(Input data) {
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
+std::optional<SteeredInput> ControlByteAndText(Input data) {
+    if (data.empty()) {
+        return std::nullopt;
+    }
+    return SteeredInput{data[0], AsText(data.subspan(1))};
+}
+
 std::string Escaped(std::string_view bytes, std::size_t limit) {
     std::string out;
     for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {

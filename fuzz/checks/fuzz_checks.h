@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,18 @@ void Expect(bool condition, std::string_view what);
 std::string Escaped(std::string_view bytes, std::size_t limit = 400);
 
 using Input = std::span<const std::uint8_t>;
+
+// The input's bytes as text.
+std::string_view AsText(Input data);
+
+// An input read as a control byte, which steers the check (a locale, where to
+// cut), and the text after it.
+struct SteeredInput {
+    unsigned control;
+    std::string_view text;
+};
+// Nothing for an empty input, which such a check passes over.
+std::optional<SteeredInput> ControlByteAndText(Input data);
 
 // Lines of random bytes through ExtractLineWords into WordCollection, and the
 // same text through the scanners and the builder, against the plain reference.

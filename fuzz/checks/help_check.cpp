@@ -22,14 +22,11 @@
 namespace orvel::help {
 namespace {
 
+using fuzz::AsText;
 using fuzz::Escaped;
 using fuzz::Expect;
 using fuzz::ExpectEqual;
 namespace fs = std::filesystem;
-
-std::string_view AsText(std::span<const std::uint8_t> bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
 
 // Parts of the input, cut at this marker: the reference, a page path, replies.
 constexpr std::string_view kMarker = "\n#\n";
@@ -267,11 +264,12 @@ namespace orvel::fuzz {
 
 void CheckHelpChannel(Input data) {
     using namespace orvel::help;
-    if (data.empty()) {
+    const std::optional<fuzz::SteeredInput> input = fuzz::ControlByteAndText(data);
+    if (!input) {
         return;
     }
-    const unsigned control = data[0];
-    const std::vector<std::string_view> parts = Parts(AsText(data.subspan(1)));
+    const unsigned control = input->control;
+    const std::vector<std::string_view> parts = Parts(input->text);
     const std::string_view reference = parts[0];
     const std::string_view page = parts.size() > 1 ? parts[1] : std::string_view();
     std::deque<std::string_view> replies(parts.begin() + std::min<std::size_t>(2, parts.size()),

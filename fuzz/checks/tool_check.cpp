@@ -98,11 +98,12 @@ ToolResult RunTool(const std::vector<std::string>& arguments, std::string_view s
 }  // namespace
 
 void CheckToolInput(Input data) {
-    if (data.empty()) {
+    const std::optional<SteeredInput> input = ControlByteAndText(data);
+    if (!input) {
         return;
     }
-    const unsigned control = data[0];
-    const std::string_view bytes(reinterpret_cast<const char*>(data.data()) + 1, data.size() - 1);
+    const unsigned control = input->control;
+    const std::string_view bytes = input->text;
 
     static const std::unique_ptr<Collator> collator = MakeUserCollator();
     const testing::ReferenceCollection reference =

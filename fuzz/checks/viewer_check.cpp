@@ -121,7 +121,7 @@ namespace orvel::fuzz {
 
 void CheckHelpViewer(Input data) {
     using namespace orvel::lhelp;
-    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    const std::string_view text = fuzz::AsText(data);
     CheckEntries(ParseContentsFile(text));
     CheckContentsRoundTrip(text);
     CheckPage(text);

@@ -8,6 +8,10 @@
 
 namespace orvel::cli {
 
+// What begins every message of the tool on standard error, and its progress
+// line.
+inline constexpr const char* kMessagePrefix = "orvelwords-cli: ";
+
 // Whether the progress line may be shown on a terminal (progress.h).
 enum class ProgressChoice {
     Auto,  // on a terminal, once the work has taken a moment

@@ -249,7 +249,7 @@ int RunOrThrow(const std::vector<std::string>& arguments, int inputFd, int outpu
                std::ostream& out, std::ostream& err, const ProgressTerminal& terminal) {
     const ParseResult parsed = ParseArguments(arguments);
     if (!parsed.options) {
-        err << "orvelwords-cli: " << parsed.error << "\n" << kUsageText;
+        err << kMessagePrefix << parsed.error << "\n" << kUsageText;
         return 2;
     }
     const Options& options = *parsed.options;
@@ -264,7 +264,7 @@ int RunOrThrow(const std::vector<std::string>& arguments, int inputFd, int outpu
     std::string refused;
     const std::unique_ptr<Collator> collator = MakeUserCollator(&refused);
     if (!refused.empty()) {
-        err << "orvelwords-cli: " << refused << "\n";
+        err << kMessagePrefix << refused << "\n";
     }
     const std::vector<std::string> inputs =
         options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
@@ -320,9 +320,9 @@ void Report(std::ostream& err, std::exception_ptr failure) {
     } catch (const std::exception& e) {
         // A thread that cannot be started, a stream that throws, and the
         // like: no kind of its own, still said, never std::terminate.
-        err << "orvelwords-cli: " << e.what() << "\n";
+        err << kMessagePrefix << e.what() << "\n";
     } catch (...) {
-        err << "orvelwords-cli: unexpected failure\n";
+        err << kMessagePrefix << "unexpected failure\n";
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/cli_options.h"
+
 namespace orvel::cli {
 namespace {
 
@@ -39,7 +41,7 @@ std::string Duration(double seconds) {
 std::string ProgressLine::Text(std::uintmax_t done, std::uintmax_t total, double seconds,
                                std::size_t columns) {
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-    const std::string name = "orvelwords-cli: ";
+    const std::string name = kMessagePrefix;
     const std::string speed = ", " + Size(rate) + "/s";
     // least: what stays longest, the percentage, or the bytes read when the
     // total is not known.

@@ -11,28 +11,15 @@
 namespace orvel::help {
 
 CHMHelpDatabase::CHMHelpDatabase(HelpSystem* system, QObject* parent)
-    : QObject(parent), system_(system), fallbackFolders_(HelpFileFolders(RunningProgramFolder())) {
-    if (system_) {
-        system_->RegisterDatabase(this, this);
-    }
-}
+    : QObject(parent),
+      fallbackFolders_(HelpFileFolders(RunningProgramFolder())),
+      registration_(system, this, this) {}
 
-CHMHelpDatabase::~CHMHelpDatabase() {
-    if (system_) {
-        system_->UnregisterDatabase(this);
-    }
-}
+CHMHelpDatabase::~CHMHelpDatabase() = default;
 
-void CHMHelpDatabase::SetAutoRegister(bool on) {
+void CHMHelpDatabase::setAutoRegister(bool on) {
     autoRegister_ = on;
-    if (!system_) {
-        return;
-    }
-    if (on) {
-        system_->RegisterDatabase(this, this);
-    } else {
-        system_->UnregisterDatabase(this);
-    }
+    registration_.Switch(on);
 }
 
 std::vector<HelpPage> CHMHelpDatabase::KeywordPages(const QString& keyword) {
@@ -58,7 +45,7 @@ std::optional<HelpMessage> CHMHelpDatabase::ShowPage(const HelpPage& given, Help
             ChmPageReference(Utf8Path(*file.elsewhere), PagePathParameter(parts.parameters)));
     }
     const QString contentType = QString::fromUtf8(kChmContentType);
-    HelpViewer* viewer = system.ViewerFor(contentType);
+    HelpViewer* viewer = system.viewerFor(contentType);
     if (!viewer) {
         return HelpMessage{kTitleNoViewer,
                            NoViewerMessage(objectName().toStdString(), kChmContentType)};

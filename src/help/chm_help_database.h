@@ -13,7 +13,6 @@
 #include <vector>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include "help/help_system.h"
@@ -22,23 +21,23 @@ namespace orvel::help {
 
 class CHMHelpDatabase : public QObject, public HelpDatabase {
     Q_OBJECT
-    Q_PROPERTY(QString Filename READ Filename WRITE SetFilename)
-    Q_PROPERTY(QString KeywordPrefix READ KeywordPrefix WRITE SetKeywordPrefix)
-    Q_PROPERTY(bool AutoRegister READ AutoRegister WRITE SetAutoRegister)
+    Q_PROPERTY(QString Filename READ filename WRITE setFilename)
+    Q_PROPERTY(QString KeywordPrefix READ keywordPrefix WRITE setKeywordPrefix)
+    Q_PROPERTY(bool AutoRegister READ autoRegister WRITE setAutoRegister)
   public:
     // Registers with system at once (AutoRegister is on unless switched off).
     explicit CHMHelpDatabase(HelpSystem* system, QObject* parent = nullptr);
     ~CHMHelpDatabase() override;
 
-    QString Filename() const { return filename_; }
-    void SetFilename(const QString& filename) { filename_ = filename; }
-    QString KeywordPrefix() const { return keywordPrefix_; }
-    void SetKeywordPrefix(const QString& prefix) { keywordPrefix_ = prefix; }
-    bool AutoRegister() const { return autoRegister_; }
-    void SetAutoRegister(bool on);
+    QString filename() const { return filename_; }
+    void setFilename(const QString& filename) { filename_ = filename; }
+    QString keywordPrefix() const { return keywordPrefix_; }
+    void setKeywordPrefix(const QString& prefix) { keywordPrefix_ = prefix; }
+    bool autoRegister() const { return autoRegister_; }
+    void setAutoRegister(bool on);
     // Where a relative Filename is looked for after the working folder; the
     // program's folders unless set (tests set their own).
-    void SetFallbackFolders(std::vector<std::filesystem::path> folders) {
+    void setFallbackFolders(std::vector<std::filesystem::path> folders) {
         fallbackFolders_ = std::move(folders);
     }
 
@@ -46,11 +45,11 @@ class CHMHelpDatabase : public QObject, public HelpDatabase {
     std::optional<HelpMessage> ShowPage(const HelpPage& page, HelpSystem& system) override;
 
   private:
-    QPointer<HelpSystem> system_;
     QString filename_;
     QString keywordPrefix_;
     bool autoRegister_ = true;
     std::vector<std::filesystem::path> fallbackFolders_;
+    HelpRegistration<HelpDatabase> registration_;  // last: made when all else is
 };
 
 }  // namespace orvel::help

@@ -34,10 +34,10 @@ void RequestHelp(const QWidget* control, HelpSystem& system, const HelpFailureHa
     try {
         switch (request.kind) {
             case HelpRequest::Kind::Keyword:
-                system.ShowHelpForKeyword(request.keyword);
+                system.showHelpForKeyword(request.keyword);
                 break;
             case HelpRequest::Kind::Context:
-                system.ShowHelpForContext(request.context);
+                system.showHelpForContext(request.context);
                 break;
             case HelpRequest::Kind::None:
                 break;
@@ -46,7 +46,7 @@ void RequestHelp(const QWidget* control, HelpSystem& system, const HelpFailureHa
         if (onFailure) {
             onFailure(QString::fromStdString(error.what()));
         } else {
-            system.Presenter().Present(
+            system.presenter().Present(
                 HelpMessage{QCoreApplication::applicationName().toStdString(), error.what(),
                             HelpMessage::Button::Ok});
         }

@@ -100,6 +100,14 @@ inline constexpr const char* kTitleViewerError = "Help Viewer Error";
 
 inline constexpr const char* kChmContentType = "application/chm";
 
+// The program's help settings: the help file its help database names,
+// relative to the working folder, the prefix of that file's keywords, and
+// the viewer program its connector starts, which is also the name the viewer
+// goes by.
+inline constexpr const char* kProgramHelpFile = "./DadUR/trial.ldp.chm";
+inline constexpr const char* kProgramKeywordPrefix = "orvel";
+inline constexpr const char* kViewerProgram = "lhelp";
+
 // A box of the help system, as the user sees it; every one has the error
 // icon. A help request that could not show its page says why under one of the
 // titles above with a single "Cancel" button; a viewer that cannot be started

@@ -1,7 +1,5 @@
 #include "help/help_system.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
@@ -24,39 +22,24 @@ HelpSystem::HelpSystem(std::unique_ptr<MessagePresenter> presenter, QObject* par
 
 HelpSystem::~HelpSystem() = default;
 
-template <class T>
-void HelpSystem::Prune(std::vector<Entry<T>>& entries) {
-    std::erase_if(entries, [](const Entry<T>& e) { return e.owner.isNull(); });
+void HelpSystem::registerDatabase(HelpDatabase* database, QObject* owner) {
+    databases_.Add(database, owner);
 }
 
-void HelpSystem::RegisterDatabase(HelpDatabase* database, QObject* owner) {
-    everRegistered_ = true;
-    Prune(databases_);
-    if (std::none_of(databases_.begin(), databases_.end(),
-                     [&](const auto& e) { return e.item == database; })) {
-        databases_.push_back({database, owner});
-    }
+void HelpSystem::unregisterDatabase(HelpDatabase* database) {
+    databases_.Remove(database);
 }
 
-void HelpSystem::UnregisterDatabase(HelpDatabase* database) {
-    std::erase_if(databases_, [&](const auto& e) { return e.item == database; });
+void HelpSystem::registerViewer(HelpViewer* viewer, QObject* owner) {
+    viewers_.Add(viewer, owner);
 }
 
-void HelpSystem::RegisterViewer(HelpViewer* viewer, QObject* owner) {
-    everRegistered_ = true;
-    Prune(viewers_);
-    if (std::none_of(viewers_.begin(), viewers_.end(),
-                     [&](const auto& e) { return e.item == viewer; })) {
-        viewers_.push_back({viewer, owner});
-    }
+void HelpSystem::unregisterViewer(HelpViewer* viewer) {
+    viewers_.Remove(viewer);
 }
 
-void HelpSystem::UnregisterViewer(HelpViewer* viewer) {
-    std::erase_if(viewers_, [&](const auto& e) { return e.item == viewer; });
-}
-
-HelpViewer* HelpSystem::ViewerFor(const QString& contentType) const {
-    for (const auto& entry : viewers_) {
+HelpViewer* HelpSystem::viewerFor(const QString& contentType) const {
+    for (const auto& entry : viewers_.Entries()) {
         if (entry.owner && entry.item->SupportsContentType(contentType)) {
             return entry.item;
         }
@@ -64,25 +47,25 @@ HelpViewer* HelpSystem::ViewerFor(const QString& contentType) const {
     return nullptr;
 }
 
-void HelpSystem::ShowHelpForKeyword(const QString& keyword) {
-    if (!Exists()) {
+void HelpSystem::showHelpForKeyword(const QString& keyword) {
+    if (!exists()) {
         return;
     }
-    Report(LookUpKeyword(keyword));
+    report(lookUpKeyword(keyword));
 }
 
-void HelpSystem::ShowHelpForContext(int context) {
-    if (!Exists()) {
+void HelpSystem::showHelpForContext(int context) {
+    if (!exists()) {
         return;
     }
-    Report(HelpMessage{kTitleTopicNotFound, ContextNotFoundMessage(context)});
+    report(HelpMessage{kTitleTopicNotFound, ContextNotFoundMessage(context)});
 }
 
-std::optional<HelpMessage> HelpSystem::LookUpKeyword(const QString& keyword) {
-    Prune(databases_);
+std::optional<HelpMessage> HelpSystem::lookUpKeyword(const QString& keyword) {
+    databases_.Prune();
     // A copy: showing a page lets events run, and a handler may register or
     // drop a database meanwhile.
-    const auto databases = databases_;
+    const auto databases = databases_.Entries();
     for (auto it = databases.rbegin(); it != databases.rend(); ++it) {
         if (!it->owner) {
             continue;
@@ -95,7 +78,7 @@ std::optional<HelpMessage> HelpSystem::LookUpKeyword(const QString& keyword) {
     return HelpMessage{kTitleTopicNotFound, KeywordNotFoundMessage(keyword.toStdString())};
 }
 
-void HelpSystem::Report(const std::optional<HelpMessage>& message) {
+void HelpSystem::report(const std::optional<HelpMessage>& message) {
     if (message) {
         presenter_->Present(*message);
     }

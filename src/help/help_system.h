@@ -21,6 +21,7 @@
 #include <QString>
 
 #include "help/help_protocol.h"
+#include "help/help_registry.h"
 
 namespace orvel::help {
 
@@ -70,41 +71,69 @@ class HelpSystem : public QObject {
 
     // Registration. The QObject behind each one tells when it is gone; an
     // object that is registered again keeps its place.
-    void RegisterDatabase(HelpDatabase* database, QObject* owner);
-    void UnregisterDatabase(HelpDatabase* database);
-    void RegisterViewer(HelpViewer* viewer, QObject* owner);
-    void UnregisterViewer(HelpViewer* viewer);
+    void registerDatabase(HelpDatabase* database, QObject* owner);
+    void unregisterDatabase(HelpDatabase* database);
+    void registerViewer(HelpViewer* viewer, QObject* owner);
+    void unregisterViewer(HelpViewer* viewer);
     // Whether anything ever registered: until then F1 does nothing at all.
-    bool Exists() const { return everRegistered_; }
+    bool exists() const { return databases_.EverAdded() || viewers_.EverAdded(); }
 
     // The first registered viewer that supports contentType, or null.
-    HelpViewer* ViewerFor(const QString& contentType) const;
+    HelpViewer* viewerFor(const QString& contentType) const;
 
     // Looks keyword up, most recently registered database first, and shows
     // the page, or the message that says why not. ViewerStartError passes
     // through.
-    void ShowHelpForKeyword(const QString& keyword);
+    void showHelpForKeyword(const QString& keyword);
     // No database of this program knows context numbers; the message says so.
-    void ShowHelpForContext(int context);
+    void showHelpForContext(int context);
 
-    MessagePresenter& Presenter() { return *presenter_; }
+    MessagePresenter& presenter() { return *presenter_; }
+
+    // The registry an item of this kind registers in.
+    HelpRegistry<HelpDatabase>& registryOf(HelpDatabase*) { return databases_; }
+    HelpRegistry<HelpViewer>& registryOf(HelpViewer*) { return viewers_; }
 
   private:
-    std::optional<HelpMessage> LookUpKeyword(const QString& keyword);
-    void Report(const std::optional<HelpMessage>& message);
-
-    template <class T>
-    struct Entry {
-        T* item;
-        QPointer<QObject> owner;
-    };
-    template <class T>
-    static void Prune(std::vector<Entry<T>>& entries);
+    std::optional<HelpMessage> lookUpKeyword(const QString& keyword);
+    void report(const std::optional<HelpMessage>& message);
 
     std::unique_ptr<MessagePresenter> presenter_;
-    std::vector<Entry<HelpDatabase>> databases_;
-    std::vector<Entry<HelpViewer>> viewers_;
-    bool everRegistered_ = false;
+    HelpRegistry<HelpDatabase> databases_;
+    HelpRegistry<HelpViewer> viewers_;
+};
+
+// A help component's registration with its help system (item the database or
+// viewer, owner its QObject): registered as the component is made, then as
+// its AutoRegister setting says, and unregistered when it ends. Nothing
+// happens once the help system has gone.
+template <class T>
+class HelpRegistration {
+  public:
+    HelpRegistration(HelpSystem* system, T* item, QObject* owner)
+        : system_(system), item_(item), owner_(owner) {
+        Switch(true);
+    }
+    ~HelpRegistration() { Switch(false); }
+    HelpRegistration(const HelpRegistration&) = delete;
+    HelpRegistration& operator=(const HelpRegistration&) = delete;
+
+    void Switch(bool on) {
+        if (!system_) {
+            return;
+        }
+        HelpRegistry<T>& registry = system_->registryOf(item_);
+        if (on) {
+            registry.Add(item_, owner_);
+        } else {
+            registry.Remove(item_);
+        }
+    }
+
+  private:
+    QPointer<HelpSystem> system_;
+    T* item_;
+    QObject* owner_;
 };
 
 }  // namespace orvel::help

@@ -8,7 +8,7 @@
 
 namespace orvel::help {
 
-ClientEnvironment LHelpConnector::ProcessEnvironment() {
+ClientEnvironment LHelpConnector::processEnvironment() {
     ClientEnvironment environment;
     // From the system: Qt gives no file at all for a program in a folder
     // whose path is not UTF-8.
@@ -24,31 +24,16 @@ ClientEnvironment LHelpConnector::ProcessEnvironment() {
 }
 
 LHelpConnector::LHelpConnector(HelpSystem* system, QObject* parent)
-    : LHelpConnector(system, ProcessEnvironment(), parent) {}
+    : LHelpConnector(system, processEnvironment(), parent) {}
 
 LHelpConnector::LHelpConnector(HelpSystem* system, ClientEnvironment environment, QObject* parent)
-    : QObject(parent), system_(system), client_(std::move(environment)) {
-    if (system_) {
-        system_->RegisterViewer(this, this);
-    }
-}
+    : QObject(parent), client_(std::move(environment)), registration_(system, this, this) {}
 
-LHelpConnector::~LHelpConnector() {
-    if (system_) {
-        system_->UnregisterViewer(this);
-    }
-}
+LHelpConnector::~LHelpConnector() = default;
 
-void LHelpConnector::SetAutoRegister(bool on) {
+void LHelpConnector::setAutoRegister(bool on) {
     autoRegister_ = on;
-    if (!system_) {
-        return;
-    }
-    if (on) {
-        system_->RegisterViewer(this, this);
-    } else {
-        system_->UnregisterViewer(this);
-    }
+    registration_.Switch(on);
 }
 
 bool LHelpConnector::SupportsContentType(const QString& contentType) const {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include "help/help_system.h"
@@ -17,8 +16,8 @@ namespace orvel::help {
 
 class LHelpConnector : public QObject, public HelpViewer {
     Q_OBJECT
-    Q_PROPERTY(QString LHelpPath READ LHelpPath WRITE SetLHelpPath)
-    Q_PROPERTY(bool AutoRegister READ AutoRegister WRITE SetAutoRegister)
+    Q_PROPERTY(QString LHelpPath READ lhelpPath WRITE setLHelpPath)
+    Q_PROPERTY(bool AutoRegister READ autoRegister WRITE setAutoRegister)
   public:
     // Registers with system at once (AutoRegister is on unless switched off).
     explicit LHelpConnector(HelpSystem* system, QObject* parent = nullptr);
@@ -27,26 +26,26 @@ class LHelpConnector : public QObject, public HelpViewer {
 
     // The environment of this process: its program file, its id, and one
     // pass of the event loop between reply waits.
-    static ClientEnvironment ProcessEnvironment();
+    static ClientEnvironment processEnvironment();
 
-    QString LHelpPath() const { return lhelpPath_; }
-    void SetLHelpPath(const QString& path) { lhelpPath_ = path; }
-    bool AutoRegister() const { return autoRegister_; }
-    void SetAutoRegister(bool on);
+    QString lhelpPath() const { return lhelpPath_; }
+    void setLHelpPath(const QString& path) { lhelpPath_ = path; }
+    bool autoRegister() const { return autoRegister_; }
+    void setAutoRegister(bool on);
 
     // Tests shorten the waits here.
-    ConnectorTimings& Timings() { return client_.Timings(); }
-    const LHelpClient& Client() const { return client_; }
+    ConnectorTimings& timings() { return client_.Timings(); }
+    const LHelpClient& client() const { return client_; }
 
     bool SupportsContentType(const QString& contentType) const override;
     // Throws ViewerStartError when the viewer exists but cannot be started.
     std::optional<HelpMessage> ShowPage(const HelpPage& page) override;
 
   private:
-    QPointer<HelpSystem> system_;
     LHelpClient client_;
-    QString lhelpPath_ = QStringLiteral("lhelp");
+    QString lhelpPath_ = QString::fromLatin1(kViewerProgram);
     bool autoRegister_ = true;
+    HelpRegistration<HelpViewer> registration_;  // last: made when all else is
 };
 
 }  // namespace orvel::help

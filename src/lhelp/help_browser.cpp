@@ -36,7 +36,7 @@ PictureHandler::PictureHandler(HelpBrowser* browser) : QObject(browser), browser
 
 // A name relative to the page: the document's base is the page's folder as
 // soon as the page is set, before the browser's source follows.
-QImage PictureHandler::Picture(const QTextDocument* document, const QTextFormat& format) {
+QImage PictureHandler::picture(const QTextDocument* document, const QTextFormat& format) {
     QUrl url = document->baseUrl().resolved(QUrl(format.toImageFormat().name()));
     const auto found = pictures_.constFind(url);
     if (found != pictures_.constEnd()) {
@@ -52,7 +52,7 @@ QImage PictureHandler::Picture(const QTextDocument* document, const QTextFormat&
 // in the picture's proportions, in the units of the page area's resolution.
 QSizeF PictureHandler::intrinsicSize(QTextDocument* document, int, const QTextFormat& format) {
     const QTextImageFormat image = format.toImageFormat();
-    const QSizeF source = Picture(document, format).size();
+    const QSizeF source = picture(document, format).size();
     QSizeF size(image.width(), image.height());
     const bool hasWidth = image.hasProperty(QTextFormat::ImageWidth);
     const bool hasHeight = image.hasProperty(QTextFormat::ImageHeight);
@@ -72,7 +72,7 @@ QSizeF PictureHandler::intrinsicSize(QTextDocument* document, int, const QTextFo
 
 void PictureHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int,
                                 const QTextFormat& format) {
-    painter->drawImage(rect, Picture(document, format));
+    painter->drawImage(rect, picture(document, format));
 }
 
 HelpBrowser::HelpBrowser(QWidget* parent)
@@ -82,14 +82,14 @@ HelpBrowser::HelpBrowser(QWidget* parent)
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, pictures_);
 }
 
-void HelpBrowser::SetArchive(std::shared_ptr<const chm::ChmArchive> archive) {
+void HelpBrowser::setArchive(std::shared_ptr<const chm::ChmArchive> archive) {
     archive_ = std::move(archive);
-    pictures_->Forget();
+    pictures_->forget();
     clearHistory();
     document()->clear();
 }
 
-QUrl HelpBrowser::PageUrl(const std::string& page, const std::string& fragment) {
+QUrl HelpBrowser::pageUrl(const std::string& page, const std::string& fragment) {
     QUrl url;
     url.setScheme(kScheme);
     url.setPath(QString::fromStdString(page));
@@ -99,11 +99,11 @@ QUrl HelpBrowser::PageUrl(const std::string& page, const std::string& fragment) 
     return url;
 }
 
-QString HelpBrowser::MissingPageText(const QString& page) {
+QString HelpBrowser::missingPageText(const QString& page) {
     return tr("The page \"%1\" is not in this help file.").arg(page);
 }
 
-QString HelpBrowser::TooComplexText(const QString& page) {
+QString HelpBrowser::tooComplexText(const QString& page) {
     return tr("The page \"%1\" is too complex to show.").arg(page);
 }
 
@@ -123,10 +123,10 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
         case QTextDocument::HtmlResource:
         case QTextDocument::MarkdownResource:
             if (!bytes) {
-                return NoticePage(MissingPageText(page));
+                return NoticePage(missingPageText(page));
             }
             if (!FitsPageArea(MeasurePage(*bytes))) {
-                return NoticePage(TooComplexText(page));
+                return NoticePage(tooComplexText(page));
             }
             // The pages are ASCII with entities; UTF-8 reads them and any
             // other UTF-8 page alike.

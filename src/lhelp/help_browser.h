@@ -31,10 +31,10 @@ class PictureHandler : public QObject, public QTextObjectInterface {
     QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
                     const QTextFormat& format) override;
-    void Forget() { pictures_.clear(); }
+    void forget() { pictures_.clear(); }
 
   private:
-    QImage Picture(const QTextDocument* document, const QTextFormat& format);
+    QImage picture(const QTextDocument* document, const QTextFormat& format);
 
     HelpBrowser* browser_;
     QHash<QUrl, QImage> pictures_;
@@ -46,16 +46,16 @@ class HelpBrowser : public QTextBrowser {
     explicit HelpBrowser(QWidget* parent = nullptr);
 
     // The help file the pages come from; nullptr for none.
-    void SetArchive(std::shared_ptr<const chm::ChmArchive> archive);
+    void setArchive(std::shared_ptr<const chm::ChmArchive> archive);
     // The address of a page ("/main/a.html") and fragment.
-    static QUrl PageUrl(const std::string& page, const std::string& fragment = {});
+    static QUrl pageUrl(const std::string& page, const std::string& fragment = {});
 
     QVariant loadResource(int type, const QUrl& name) override;
 
     // The line shown in place of a page that is not in the file, or that is
     // too complex to lay out.
-    static QString MissingPageText(const QString& page);
-    static QString TooComplexText(const QString& page);
+    static QString missingPageText(const QString& page);
+    static QString tooComplexText(const QString& page);
 
   protected:
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;

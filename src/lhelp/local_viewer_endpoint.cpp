@@ -39,7 +39,7 @@ bool LocalViewerEndpoint::Open(const std::string& name, RequestHandler handler) 
     handler_ = std::move(handler);
     replyPath_ = LocalEndpointPath(ReplyEndpointName(name));
     connect(server_.get(), &QLocalServer::newConnection, this,
-            &LocalViewerEndpoint::TakeConnections);
+            &LocalViewerEndpoint::takeConnections);
     return true;
 }
 
@@ -48,7 +48,7 @@ void LocalViewerEndpoint::Close() {
     server_.reset();
 }
 
-void LocalViewerEndpoint::TakeConnections() {
+void LocalViewerEndpoint::takeConnections() {
     while (server_ && server_->hasPendingConnections()) {
         QLocalSocket* socket = server_->nextPendingConnection();
         socket->setParent(this);
@@ -68,7 +68,7 @@ void LocalViewerEndpoint::TakeConnections() {
             *done = true;
             read();
             socket->deleteLater();
-            Answer(*message);
+            answer(*message);
         };
         connect(socket, &QLocalSocket::readyRead, socket, read);
         connect(socket, &QLocalSocket::disconnected, socket, finish);
@@ -82,7 +82,7 @@ void LocalViewerEndpoint::TakeConnections() {
     }
 }
 
-void LocalViewerEndpoint::Answer(const QByteArray& message) {
+void LocalViewerEndpoint::answer(const QByteArray& message) {
     if (!handler_) {
         return;
     }

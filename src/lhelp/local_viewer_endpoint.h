@@ -28,8 +28,8 @@ class LocalViewerEndpoint : public QObject, public ViewerEndpoint {
     void Close() override;
 
   private:
-    void TakeConnections();
-    void Answer(const QByteArray& message);
+    void takeConnections();
+    void answer(const QByteArray& message);
 
     std::unique_ptr<SameUserServer> server_;
     RequestHandler handler_;

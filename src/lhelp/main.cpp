@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include "help/help_protocol.h"
 #include "lhelp/help_browser.h"
 #include "lhelp/request_answer.h"
 #include "lhelp/viewer_endpoint.h"
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     orvel::ChooseTextEngine();
-    QApplication::setApplicationName(QStringLiteral("lhelp"));
+    QApplication::setApplicationName(QString::fromLatin1(orvel::help::kViewerProgram));
     const QStringList args = QApplication::arguments();
 
     orvel::lhelp::ViewerWindow window;

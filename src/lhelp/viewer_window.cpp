@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "help/help_protocol.h"
 #include "lhelp/contents_file.h"
 #include "lhelp/help_browser.h"
 
@@ -37,7 +38,7 @@ ViewerWindow::ViewerWindow(QWidget* parent)
       back_(new QAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"), this)),
       forward_(new QAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"), this)) {
     InitIconResource();
-    setWindowTitle(QStringLiteral("lhelp"));
+    setWindowTitle(QString::fromLatin1(help::kViewerProgram));
     setWindowIcon(QIcon(QStringLiteral(":/lhelp/lhelp.ico")));
     resize(820, 600);
 
@@ -66,7 +67,7 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     connect(contents_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         const QString page = item->data(0, kPageRole).toString();
         if (!page.isEmpty()) {
-            browser_->setSource(HelpBrowser::PageUrl(page.toStdString()));
+            browser_->setSource(HelpBrowser::pageUrl(page.toStdString()));
         }
     });
     connect(contents_, &QTreeWidget::itemClicked, contents_, &QTreeWidget::itemActivated);
@@ -79,8 +80,8 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     setCentralWidget(splitter);
 
     connect(browser_, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
-        ShowTitle();
-        SelectContentsEntry(url.path());
+        showTitle();
+        selectContentsEntry(url.path());
     });
 }
 
@@ -104,8 +105,8 @@ bool ViewerWindow::OpenHelpFile(const std::string& utf8Path) {
     archive_ = std::make_shared<const chm::ChmArchive>(std::move(*archive));
     openPath_ = path;
     openTime_ = time;
-    browser_->SetArchive(archive_);
-    FillContents();
+    browser_->setArchive(archive_);
+    fillContents();
     return true;
 }
 
@@ -114,13 +115,13 @@ bool ViewerWindow::HasPage(const std::string& page) const {
 }
 
 void ViewerWindow::ShowPage(const std::string& page, const std::string& fragment) {
-    const QUrl url = HelpBrowser::PageUrl(page, fragment);
+    const QUrl url = HelpBrowser::pageUrl(page, fragment);
     if (browser_->source() == url) {
         browser_->reload();
     } else {
         browser_->setSource(url);
     }
-    ShowTitle();
+    showTitle();
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
@@ -131,7 +132,7 @@ std::string ViewerWindow::DefaultPage() const {
     return archive_ ? archive_->DefaultTopic() : std::string();
 }
 
-void ViewerWindow::FillContents() {
+void ViewerWindow::fillContents() {
     contents_->clear();
     const auto file = archive_->Read("/" + archive_->ContentsFile());
     if (archive_->ContentsFile().empty() || !file) {
@@ -157,7 +158,7 @@ void ViewerWindow::FillContents() {
     }
 }
 
-void ViewerWindow::SelectContentsEntry(const QString& page) {
+void ViewerWindow::selectContentsEntry(const QString& page) {
     for (QTreeWidgetItemIterator it(contents_); *it; ++it) {
         if ((*it)->data(0, kPageRole).toString().compare(page, Qt::CaseInsensitive) == 0) {
             contents_->setCurrentItem(*it);
@@ -167,12 +168,12 @@ void ViewerWindow::SelectContentsEntry(const QString& page) {
     contents_->clearSelection();
 }
 
-void ViewerWindow::ShowTitle() {
+void ViewerWindow::showTitle() {
     QString title = browser_->documentTitle();
     if (title.isEmpty() && archive_) {
         title = QString::fromStdString(archive_->Title());
     }
-    setWindowTitle(title.isEmpty() ? QStringLiteral("lhelp") : title);
+    setWindowTitle(title.isEmpty() ? QString::fromLatin1(help::kViewerProgram) : title);
 }
 
 }  // namespace orvel::lhelp

@@ -30,13 +30,13 @@ class ViewerWindow : public QMainWindow, public PageDisplay {
     void ShowPage(const std::string& page, const std::string& fragment) override;
     std::string DefaultPage() const override;
 
-    HelpBrowser* Browser() const { return browser_; }
-    QTreeWidget* Contents() const { return contents_; }
+    HelpBrowser* browser() const { return browser_; }
+    QTreeWidget* contents() const { return contents_; }
 
   private:
-    void FillContents();
-    void SelectContentsEntry(const QString& page);
-    void ShowTitle();
+    void fillContents();
+    void selectContentsEntry(const QString& page);
+    void showTitle();
 
     HelpBrowser* browser_;
     QTreeWidget* contents_;

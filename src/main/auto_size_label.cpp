@@ -8,12 +8,12 @@
 
 namespace orvel {
 
-void AutoSizeLabel::SetCaption(const QString& caption) {
+void AutoSizeLabel::setCaption(const QString& caption) {
     setText(caption);
-    FitAndPlace();
+    fitAndPlace();
 }
 
-void AutoSizeLabel::TieToCaption(QLabel* caption) {
+void AutoSizeLabel::tieToCaption(QLabel* caption) {
     // The layout's places: the caption's stored width still stands here.
     designedTopLeft_ = pos();
     designedGap_ = std::max(0, x() - caption->geometry().right() - 1);
@@ -25,7 +25,7 @@ void AutoSizeLabel::TieToCaption(QLabel* caption) {
         setMargin(1);
     }
     caption->installEventFilter(this);
-    FitAndPlace();
+    fitAndPlace();
 }
 
 QSize AutoSizeLabel::sizeHint() const {
@@ -44,9 +44,9 @@ QSize AutoSizeLabel::sizeHint() const {
     return hint.expandedTo(QSize(width, height));
 }
 
-void AutoSizeLabel::FitAndPlace() {
+void AutoSizeLabel::fitAndPlace() {
     adjustSize();
-    const QLabel* caption = Caption();
+    const QLabel* caption = tiedCaption();
     if (caption == nullptr) {
         return;
     }
@@ -59,7 +59,7 @@ void AutoSizeLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     // A new font (also after a change of screen resolution) gives a new size.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        FitAndPlace();
+        fitAndPlace();
     }
 }
 
@@ -67,7 +67,7 @@ bool AutoSizeLabel::eventFilter(QObject* watched, QEvent* event) {
     // The caption grew or shrank (a new font): the value follows it.
     if (watched == caption_.data() &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
-        FitAndPlace();
+        fitAndPlace();
     }
     return QLabel::eventFilter(watched, event);
 }

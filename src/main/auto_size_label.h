@@ -1,12 +1,12 @@
 // A label that sizes itself to its caption, when the caption is set through
-// SetCaption and again when its font or style changes: its left and top edges
+// setCaption and again when its font or style changes: its left and top edges
 // stay where the layout put them and the label grows or shrinks to the right
 // and down. The size comes from the font's real metrics at the label's
 // resolution: the advance and line height of the caption, and any ink that
 // stands out of them (a digit's overhang, an accent above the ascent), so no
 // glyph is cut at any scale.
 //
-// A value label can be tied to the caption that names it (TieToCaption): it
+// A value label can be tied to the caption that names it (tieToCaption): it
 // then starts where its layout put it or, when the caption's text runs
 // further, just after the caption (the gap of the layout kept), and it tells
 // screen readers its caption and value as one name ("Number of Unique Words:
@@ -23,8 +23,8 @@ class AutoSizeLabel : public QLabel {
   public:
     using QLabel::QLabel;
 
-    void SetCaption(const QString& caption);
-    void TieToCaption(QLabel* caption);
+    void setCaption(const QString& caption);
+    void tieToCaption(QLabel* caption);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -34,10 +34,10 @@ class AutoSizeLabel : public QLabel {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void FitAndPlace();
+    void fitAndPlace();
 
     // The caption, as long as it is one (not while it is being destroyed).
-    QLabel* Caption() const { return qobject_cast<QLabel*>(caption_.data()); }
+    QLabel* tiedCaption() const { return qobject_cast<QLabel*>(caption_.data()); }
 
     QPointer<QObject> caption_;
     QPoint designedTopLeft_;

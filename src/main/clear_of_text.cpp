@@ -50,7 +50,7 @@ int TopClearOfRows(const QRect& picture, const std::vector<QRect>& rows) {
 ClearOfText::ClearOfText(QLabel* text, QWidget* picture)
     : QObject(picture), text_(text), picture_(picture), designed_(picture->pos()) {
     text->installEventFilter(this);
-    Place();
+    place();
 }
 
 bool ClearOfText::eventFilter(QObject* watched, QEvent* event) {
@@ -58,12 +58,12 @@ bool ClearOfText::eventFilter(QObject* watched, QEvent* event) {
     if (qobject_cast<QLabel*>(watched) == text_ &&
         (event->type() == QEvent::FontChange || event->type() == QEvent::Resize ||
          event->type() == QEvent::StyleChange)) {
-        Place();
+        place();
     }
     return QObject::eventFilter(watched, event);
 }
 
-void ClearOfText::Place() {
+void ClearOfText::place() {
     const QRect designed(designed_, picture_->size());
     picture_->move(designed_.x(), TopClearOfRows(designed, TextRows(*text_)));
 }

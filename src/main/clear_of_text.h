@@ -33,7 +33,7 @@ class ClearOfText : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void Place();
+    void place();
 
     QLabel* text_;
     QWidget* picture_;

@@ -7,32 +7,32 @@ namespace orvel {
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
     setTextVisible(false);
     showLater_.setSingleShot(true);
-    connect(&showLater_, &QTimer::timeout, this, &ProgressBar::Show);
-    Show();
+    connect(&showLater_, &QTimer::timeout, this, &ProgressBar::showValues);
+    showValues();
 }
 
-void ProgressBar::SetMin(std::int32_t value) {
+void ProgressBar::setMinValue(std::int32_t value) {
     if (value != min_) {
         min_ = value;
-        ApplyRules();
+        applyRules();
     }
 }
 
-void ProgressBar::SetMax(std::int32_t value) {
+void ProgressBar::setMaxValue(std::int32_t value) {
     if (value != max_) {
         max_ = value;
-        ApplyRules();
+        applyRules();
     }
 }
 
-void ProgressBar::SetPosition(std::int32_t value) {
+void ProgressBar::setPosition(std::int32_t value) {
     if (value != position_) {
         position_ = value;
-        ApplyRules();
+        applyRules();
     }
 }
 
-void ProgressBar::ApplyRules() {
+void ProgressBar::applyRules() {
     if (max_ < min_) {
         min_ = max_;
     }
@@ -42,13 +42,13 @@ void ProgressBar::ApplyRules() {
     }
     const auto since = std::chrono::milliseconds(shown_.elapsed());
     if (since >= kShowInterval) {
-        Show();
+        showValues();
     } else {
         showLater_.start(kShowInterval - since);
     }
 }
 
-void ProgressBar::Show() {
+void ProgressBar::showValues() {
     showLater_.stop();
     // An empty range would make the widget show a busy animation; it shows an
     // empty bar instead.

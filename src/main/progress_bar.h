@@ -25,20 +25,20 @@ class ProgressBar : public QProgressBar {
 
     explicit ProgressBar(QWidget* parent = nullptr);
 
-    std::int32_t Min() const { return min_; }
-    std::int32_t Max() const { return max_; }
-    std::int32_t Position() const { return position_; }
+    std::int32_t minValue() const { return min_; }
+    std::int32_t maxValue() const { return max_; }
+    std::int32_t position() const { return position_; }
 
-    void SetMin(std::int32_t value);
-    void SetMax(std::int32_t value);
-    void SetPosition(std::int32_t value);
+    void setMinValue(std::int32_t value);
+    void setMaxValue(std::int32_t value);
+    void setPosition(std::int32_t value);
 
   private:
     // After a new value: the rules, then the widget is shown the values now
     // or, within kShowInterval of the last time, once the interval is over.
-    void ApplyRules();
+    void applyRules();
     // Hands the values to the widget now.
-    void Show();
+    void showValues();
 
     std::int32_t min_ = 0;
     std::int32_t max_ = 100;

@@ -1,7 +1,7 @@
 // RunCollector: the words of one Process run over the input pane's lines 0 to
 // the run's bound, with a pause after every kPauseEvery-th line.
 //
-// When the pane still holds the lines it was set to (TextPane::LinesAsSet),
+// When the pane still holds the lines it was set to (TextPane::linesAsSet),
 // worker threads collect them ahead of the run, in pieces that each end right
 // after a pause line (the first piece is line 0 alone). At each pause the run
 // first waits until every line up to the pause is in, so a pause still comes

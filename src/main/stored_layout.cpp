@@ -26,7 +26,7 @@ LayoutRegistry& ProgramLayouts() {
 }
 
 void RegisterMainLayouts(LayoutRegistry& registry) {
-    registry.Register(QStringLiteral("TFORM_MAIN"), [](QWidget* window) {
+    registry.Register(QString::fromLatin1(kMainLayoutName), [](QWidget* window) {
         // The generated description creates the controls as children of the
         // window; the window finds them by name afterwards.
         Ui::Tform_main layout;

@@ -43,6 +43,9 @@ class LayoutRegistry {
 // The program's registry, holding every layout compiled into it.
 LayoutRegistry& ProgramLayouts();
 
+// The name the main window's layout is stored under.
+inline constexpr const char* kMainLayoutName = "TFORM_MAIN";
+
 // Registers the layouts of this module (the main window's) with registry.
 void RegisterMainLayouts(LayoutRegistry& registry);
 

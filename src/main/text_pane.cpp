@@ -99,10 +99,10 @@ TextPane::TextPane(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
-    WatchContent();
+    watchContent();
 }
 
-void TextPane::WatchContent() {
+void TextPane::watchContent() {
     // Any change of the content, by the user or by the program, ends the
     // lines as set.
     connect(document(), &QTextDocument::contentsChanged, this, [this] { ++changes_; });
@@ -120,7 +120,7 @@ void TextPane::WatchContent() {
                 [this] {  // still so where the user works
                     const QTextBlock at = textCursor().block();
                     if (static_cast<std::size_t>(at.length() - 1) >= kLongLine) {
-                        WrapFor(kLongLine);
+                        wrapFor(kLongLine);
                     }
                 },
                 Qt::QueuedConnection);
@@ -128,7 +128,7 @@ void TextPane::WatchContent() {
     });
 }
 
-void TextPane::WrapFor(std::size_t longestLine) {
+void TextPane::wrapFor(std::size_t longestLine) {
     const bool anywhere = longestLine >= kLongLine;
     if (anywhere == wrapsAnywhere_) {
         return;
@@ -141,15 +141,15 @@ void TextPane::WrapFor(std::size_t longestLine) {
 }
 
 template <typename Replace>
-void TextPane::WrapAround(std::size_t longestLine, Replace replace) {
+void TextPane::wrapAround(std::size_t longestLine, Replace replace) {
     // The pane lays a one-line text out as soon as it changes: a long line
     // must find the pane wrapping anywhere already, and a long line that
     // goes must still find it so.
     if (longestLine >= kLongLine) {
-        WrapFor(longestLine);
+        wrapFor(longestLine);
     }
     replace();
-    WrapFor(longestLine);
+    wrapFor(longestLine);
 }
 
 void TextPane::insertFromMimeData(const QMimeData* source) {
@@ -165,23 +165,23 @@ void TextPane::insertFromMimeData(const QMimeData* source) {
                 longest = std::max(longest, ++run);
             }
         }
-        WrapFor(static_cast<std::size_t>(longest));
+        wrapFor(static_cast<std::size_t>(longest));
     }
     QPlainTextEdit::insertFromMimeData(source);
 }
 
-const TextLines* TextPane::CurrentLines() const {
+const TextLines* TextPane::currentLines() const {
     if (lines_ == nullptr || linesAt_ != changes_ || linesOf_ != document()) {
         return nullptr;
     }
     return lines_.get();
 }
 
-std::shared_ptr<const TextLines> TextPane::LinesAsSet() const {
-    return CurrentLines() != nullptr ? lines_ : nullptr;
+std::shared_ptr<const TextLines> TextPane::linesAsSet() const {
+    return currentLines() != nullptr ? lines_ : nullptr;
 }
 
-std::int32_t TextPane::LineCount() const {
+std::int32_t TextPane::lineCount() const {
     const QTextDocument* doc = document();
     std::int32_t count = doc->blockCount();
     if (doc->lastBlock().length() <= 1) {  // the last line is empty
@@ -190,8 +190,8 @@ std::int32_t TextPane::LineCount() const {
     return count;
 }
 
-QByteArray TextPane::LineBytes(std::int32_t index) const {
-    if (const TextLines* lines = CurrentLines()) {
+QByteArray TextPane::lineBytes(std::int32_t index) const {
+    if (const TextLines* lines = currentLines()) {
         const std::string_view line = lines->Line(index);
         return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
     }
@@ -202,7 +202,7 @@ QByteArray TextPane::LineBytes(std::int32_t index) const {
     return block.text().toUtf8();
 }
 
-std::string TextPane::WholeText() const {
+std::string TextPane::wholeText() const {
     std::string text;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (block != document()->begin()) {
@@ -213,28 +213,28 @@ std::string TextPane::WholeText() const {
     return text;
 }
 
-bool TextPane::SetText(std::string_view bytes) {
+bool TextPane::setText(std::string_view bytes) {
     // The lines are cut first: should that fail, the pane keeps its text.
     PreparedText prepared = Prepare(bytes);
-    if (AlreadyHolds(prepared.lines)) {
+    if (alreadyHolds(prepared.lines)) {
         return false;
     }
-    WrapAround(prepared.longestLine, [&] { ReplaceText(prepared.text); });
-    KeepLines(std::move(prepared.lines));
+    wrapAround(prepared.longestLine, [&] { replaceText(prepared.text); });
+    keepLines(std::move(prepared.lines));
     return true;
 }
 
-bool TextPane::AlreadyHolds(std::shared_ptr<const TextLines>& lines) {
-    if (!Holds(*lines)) {
+bool TextPane::alreadyHolds(std::shared_ptr<const TextLines>& lines) {
+    if (!holds(*lines)) {
         return false;
     }
-    if (CurrentLines() == nullptr) {
-        KeepLines(std::move(lines));
+    if (currentLines() == nullptr) {
+        keepLines(std::move(lines));
     }
     return true;
 }
 
-bool TextPane::Holds(const TextLines& lines) const {
+bool TextPane::holds(const TextLines& lines) const {
     // The text with its line breaks made LF, against the document's blocks
     // joined by LF: other breaks stay in the text as characters, which no
     // block holds.
@@ -243,7 +243,7 @@ bool TextPane::Holds(const TextLines& lines) const {
         return false;
     }
     std::int32_t i = 0;
-    if (const TextLines* current = CurrentLines()) {  // the blocks' text at hand
+    if (const TextLines* current = currentLines()) {  // the blocks' text at hand
         for (; i < lines.Count() && current->Line(i) == lines.Line(i); ++i) {
         }
         return i == lines.Count();
@@ -258,7 +258,7 @@ bool TextPane::Holds(const TextLines& lines) const {
     return true;
 }
 
-void TextPane::ReplaceText(const QString& text) {
+void TextPane::replaceText(const QString& text) {
     // What setPlainText does, less its pass that gives every character of the
     // new text the cursor's format: the pane's text has the one default
     // format anyway, and on a long list that pass costs a tenth of the time.
@@ -268,7 +268,7 @@ void TextPane::ReplaceText(const QString& text) {
     setTextCursor(QTextCursor(&doc));  // at the start, in view
 }
 
-void TextPane::TakeDocument(std::unique_ptr<QTextDocument> doc) {
+void TextPane::takeDocument(std::unique_ptr<QTextDocument> doc) {
     QTextDocument* const old = document();
     // Set while the new document has no layout, these cost nothing.
     doc->setDefaultFont(old->defaultFont());
@@ -282,17 +282,17 @@ void TextPane::TakeDocument(std::unique_ptr<QTextDocument> doc) {
     if (oldIsOurs) {
         delete old;
     }
-    WatchContent();
+    watchContent();
     setTextCursor(QTextCursor(document()));  // at the start, in view
 }
 
-void TextPane::KeepLines(std::shared_ptr<const TextLines> lines) {
+void TextPane::keepLines(std::shared_ptr<const TextLines> lines) {
     lines_ = std::move(lines);
     linesOf_ = document();
     linesAt_ = changes_;
 }
 
-void TextPane::LoadFromFile(const QString& fileName) {
+void TextPane::loadFromFile(const QString& fileName) {
     // The messages name the file with the platform's separators.
     const std::uint64_t load = ++loads_;
     PreparedText prepared =
@@ -300,14 +300,14 @@ void TextPane::LoadFromFile(const QString& fileName) {
     if (load != loads_) {
         return;  // a later load has set the text meanwhile
     }
-    if (AlreadyHolds(prepared.lines)) {
+    if (alreadyHolds(prepared.lines)) {
         return;
     }
     // No redraw while the content is replaced; one redraw afterwards.
     const auto show = [&](auto replace) {
         setUpdatesEnabled(false);
-        WrapAround(prepared.longestLine, replace);
-        KeepLines(std::move(prepared.lines));
+        wrapAround(prepared.longestLine, replace);
+        keepLines(std::move(prepared.lines));
         setUpdatesEnabled(true);
         viewport()->update();
     };
@@ -315,7 +315,7 @@ void TextPane::LoadFromFile(const QString& fileName) {
         // Few blocks cost little to make here, and the pane's own document
         // lays a long line out once, where a document taken whole has it laid
         // out again and again.
-        show([&] { ReplaceText(prepared.text); });
+        show([&] { replaceText(prepared.text); });
         return;
     }
     QThread* const home = thread();
@@ -324,11 +324,11 @@ void TextPane::LoadFromFile(const QString& fileName) {
     if (load != loads_) {
         return;
     }
-    show([&] { TakeDocument(std::move(doc)); });
+    show([&] { takeDocument(std::move(doc)); });
 }
 
-void TextPane::SaveToFile(const QString& fileName) const {
-    WriteFileReplacing(FileSystemName(fileName), WholeText());
+void TextPane::saveToFile(const QString& fileName) const {
+    WriteFileReplacing(FileSystemName(fileName), wholeText());
 }
 
 }  // namespace orvel

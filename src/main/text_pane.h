@@ -8,7 +8,7 @@
 // file, has CR LF between the lines. The line count leaves out one empty line
 // at the very end (a final line break adds no line).
 //
-// SetText changes nothing, and so raises no change signal, when the pane
+// setText changes nothing, and so raises no change signal, when the pane
 // already holds the same lines with only CR LF, LF or CR between them,
 // whichever of these the new text uses.
 //
@@ -45,31 +45,31 @@ class TextPane : public QPlainTextEdit {
 
     static constexpr std::size_t kLongLine = 65536;
 
-    std::int32_t LineCount() const;
+    std::int32_t lineCount() const;
     // The line at index as UTF-8 bytes, without its line break; empty for an
     // index outside the pane's current text (a run may read after the text
     // got shorter).
-    QByteArray LineBytes(std::int32_t index) const;
-    std::string WholeText() const;
+    QByteArray lineBytes(std::int32_t index) const;
+    std::string wholeText() const;
 
-    // The lines of the text last set with SetText, while the document holds
+    // The lines of the text last set with setText, while the document holds
     // exactly that text: no edit, no other setting of the text since. Null
     // otherwise. The lines stay valid for their holder whatever the pane does.
-    std::shared_ptr<const TextLines> LinesAsSet() const;
+    std::shared_ptr<const TextLines> linesAsSet() const;
 
     // Sets the text from bytes decoded as UTF-8 (malformed sequences become
     // "?", a zero byte ends the text). Returns whether the text changed.
-    bool SetText(std::string_view bytes);
+    bool setText(std::string_view bytes);
 
     // Replaces the text with the file's content; throws orvel::FileError.
     // Events run while the file is read, decoded and its document built; any
     // handler may run then: an edit made meanwhile is replaced with the rest,
     // and a load started meanwhile wins over this one, which then changes
     // nothing.
-    void LoadFromFile(const QString& fileName);
+    void loadFromFile(const QString& fileName);
     // Writes the whole text as UTF-8; throws orvel::FileError. The file is
     // replaced only once every byte is written.
-    void SaveToFile(const QString& fileName) const;
+    void saveToFile(const QString& fileName) const;
 
   protected:
     void insertFromMimeData(const QMimeData* source) override;
@@ -77,25 +77,25 @@ class TextPane : public QPlainTextEdit {
   private:
     // Wraps anywhere when a line is at least kLongLine bytes long, as usual
     // otherwise.
-    void WrapFor(std::size_t longestLine);
+    void wrapFor(std::size_t longestLine);
     // Replaces the text through replace, wrapping as a text whose longest
     // line is longestLine needs.
     template <typename Replace>
-    void WrapAround(std::size_t longestLine, Replace replace);
+    void wrapAround(std::size_t longestLine, Replace replace);
     // Whether the document holds these lines, and only line breaks between.
-    bool Holds(const TextLines& lines) const;
+    bool holds(const TextLines& lines) const;
     // Whether the document holds these lines already; then they are kept as
     // its lines when it has none, and nothing else changes.
-    bool AlreadyHolds(std::shared_ptr<const TextLines>& lines);
+    bool alreadyHolds(std::shared_ptr<const TextLines>& lines);
     // Replaces the whole text, as setPlainText does.
-    void ReplaceText(const QString& text);
+    void replaceText(const QString& text);
     // Makes doc, built elsewhere with no layout yet, the pane's document; the
     // document before it goes.
-    void TakeDocument(std::unique_ptr<QTextDocument> doc);
-    void WatchContent();
-    const TextLines* CurrentLines() const;
+    void takeDocument(std::unique_ptr<QTextDocument> doc);
+    void watchContent();
+    const TextLines* currentLines() const;
     // The lines of the document's text as it is now.
-    void KeepLines(std::shared_ptr<const TextLines> lines);
+    void keepLines(std::shared_ptr<const TextLines> lines);
 
     std::shared_ptr<const TextLines> lines_;
     const QTextDocument* linesOf_ = nullptr;  // the document they were set into

@@ -18,6 +18,7 @@
 
 #include "help/chm_help_database.h"
 #include "help/f1_help.h"
+#include "help/help_protocol.h"
 #include "help/help_system.h"
 #include "help/lhelp_connector.h"
 #include "main/auto_size_label.h"
@@ -69,21 +70,21 @@ class ProcessControls final : public orvel::ProcessWindow {
           list_(*window.memo_Save_wordlist),
           count_(*window.lbl_OrvelWords1) {}
 
-    std::int32_t LineCount() const override { return pane_.LineCount(); }
+    std::int32_t LineCount() const override { return pane_.lineCount(); }
     std::string_view LineBytes(std::int32_t index) override {
-        line_ = pane_.LineBytes(index);
+        line_ = pane_.lineBytes(index);
         return std::string_view(line_.constData(), static_cast<std::size_t>(line_.size()));
     }
     std::shared_ptr<const orvel::TextLines> LinesAsSet() const override {
-        return pane_.LinesAsSet();
+        return pane_.linesAsSet();
     }
-    void SetProgressMin(std::int32_t value) override { bar_.SetMin(value); }
-    void SetProgressMax(std::int32_t value) override { bar_.SetMax(value); }
-    void SetProgressPosition(std::int32_t value) override { bar_.SetPosition(value); }
+    void SetProgressMin(std::int32_t value) override { bar_.setMinValue(value); }
+    void SetProgressMax(std::int32_t value) override { bar_.setMaxValue(value); }
+    void SetProgressPosition(std::int32_t value) override { bar_.setPosition(value); }
     void LetPendingEventsRun() override { ::LetPendingEventsRun(); }
     void ShowWords(const orvel::FinishedWords& words) override {
-        list_.SetText(words.ListText());
-        count_.SetCaption(QString::number(words.RawWords()));
+        list_.setText(words.ListText());
+        count_.setCaption(QString::number(words.RawWords()));
     }
 
   private:
@@ -107,32 +108,32 @@ Tform_main::Tform_main(const orvel::LayoutRegistry& layouts, QWidget* parent) : 
     };
 
     InitPictures();
-    layouts.Build(QStringLiteral("TFORM_MAIN"), "Tform_main", this);
-    BindMembers();
+    layouts.Build(QString::fromLatin1(orvel::kMainLayoutName), "Tform_main", this);
+    bindMembers();
     // The generated layout only sizes a window; its place is stored beside.
     designedPosition_ = QPoint(property("designedLeft").toInt(), property("designedTop").toInt());
-    CreateDialogs();
+    createDialogs();
 
-    CreateHelpComponents();
+    createHelpComponents();
 
     // Each value follows the caption that names it, on the screen and for
     // screen readers.
-    lbl_KeyWords->TieToCaption(Label1);
-    lbl_OrvelWords1->TieToCaption(Label2);
+    lbl_KeyWords->tieToCaption(Label1);
+    lbl_OrvelWords1->tieToCaption(Label2);
     for (orvel::AutoSizeLabel* label : findChildren<orvel::AutoSizeLabel*>()) {
         label->adjustSize();
     }
-    NameControls();
+    nameControls();
     // The badge keeps clear of the credits' rows in any font.
     new orvel::ClearOfText(StaticText1, Image1);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tform_main::CloseButtonClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tform_main::closeButtonClick);
     orvel::LetEnterPressButtons(this);
     // A file dropped on the window or on a pane opens as Open would open it.
     auto* drops =
-        new orvel::FileDropCatcher([this](const QString& file) { OpenDropped(file); }, this);
-    drops->Watch(this);
-    drops->Watch(memo_bible->viewport());
-    drops->Watch(memo_Save_wordlist->viewport());
+        new orvel::FileDropCatcher([this](const QString& file) { openDropped(file); }, this);
+    drops->watch(this);
+    drops->watch(memo_bible->viewport());
+    drops->watch(memo_Save_wordlist->viewport());
     // Layouts at 96 pixels per inch scale with the screen through Qt's own
     // high-DPI support: geometry here is in device-independent pixels.
 }
@@ -152,7 +153,7 @@ Tform_main::~Tform_main() {
     }
 }
 
-void Tform_main::BindMembers() {
+void Tform_main::bindMembers() {
     Bind(this, BitBtn1, "BitBtn1");
     Bind(this, btn_Process, "btn_Process");
     Bind(this, btn_Open, "btn_Open");
@@ -169,30 +170,30 @@ void Tform_main::BindMembers() {
     Bind(this, StaticText1, "StaticText1");
 }
 
-void Tform_main::CreateHelpComponents() {
+void Tform_main::createHelpComponents() {
     // The help system comes into being with its first component; the database
     // registers first, then the viewer connector, as they are created.
     helpSystem_ = new orvel::help::HelpSystem(this);
     CHMHelpDatabase1 = new orvel::help::CHMHelpDatabase(helpSystem_, this);
     CHMHelpDatabase1->setObjectName(QStringLiteral("CHMHelpDatabase1"));
-    CHMHelpDatabase1->SetFilename(QStringLiteral("./DadUR/trial.ldp.chm"));
-    CHMHelpDatabase1->SetKeywordPrefix(QStringLiteral("orvel"));
+    CHMHelpDatabase1->setFilename(QString::fromLatin1(orvel::help::kProgramHelpFile));
+    CHMHelpDatabase1->setKeywordPrefix(QString::fromLatin1(orvel::help::kProgramKeywordPrefix));
     LHelpConnector1 = new orvel::help::LHelpConnector(helpSystem_, this);
     LHelpConnector1->setObjectName(QStringLiteral("LHelpConnector1"));
-    LHelpConnector1->SetLHelpPath(QStringLiteral("lhelp"));
+    LHelpConnector1->setLHelpPath(QString::fromLatin1(orvel::help::kViewerProgram));
     // A viewer that exists but cannot be started is a failure like any other
     // handler's: it goes to the error box.
     orvel::help::InstallF1Help(this, helpSystem_,
                                [this](const QString& message) { report_(message.toStdString()); });
 }
 
-void Tform_main::NameControls() {
+void Tform_main::nameControls() {
     memo_bible->setAccessibleName(QStringLiteral("Text"));
     memo_Save_wordlist->setAccessibleName(QStringLiteral("Word list"));
     prgs_bar_are_we_there_yet->setAccessibleName(QStringLiteral("Progress"));
 }
 
-void Tform_main::CreateDialogs() {
+void Tform_main::createDialogs() {
     // Made without the user's Qt settings: they remember for this window only.
     const orvel::QtSettingsShut shut;
     OpenBible = new QFileDialog(this);
@@ -225,7 +226,7 @@ void Tform_main::CreateDialogs() {
     }
 }
 
-std::optional<QString> Tform_main::RunDialog(QFileDialog& dialog) {
+std::optional<QString> Tform_main::runDialog(QFileDialog& dialog) {
     const QString folder = dialog.property(kRememberedFolder).toString();
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
         dialog.setDirectory(QFileInfo(folder).absoluteFilePath());
@@ -239,11 +240,11 @@ std::optional<QString> Tform_main::RunDialog(QFileDialog& dialog) {
     while (QWidget* popup = QApplication::activePopupWidget()) {
         popup->close();
     }
-    Remember(dialog, chosen);
+    remember(dialog, chosen);
     return chosen;
 }
 
-void Tform_main::Remember(QFileDialog& dialog, const std::optional<QString>& chosen) {
+void Tform_main::remember(QFileDialog& dialog, const std::optional<QString>& chosen) {
     if (chosen) {
         dialog.setProperty(kRememberedName, QFileInfo(*chosen).absoluteFilePath());
     }
@@ -255,27 +256,27 @@ void Tform_main::Remember(QFileDialog& dialog, const std::optional<QString>& cho
 
 void Tform_main::btn_OpenClick(QObject*) {
     orvel::Guarded(report_, [this] {
-        const std::optional<QString> chosen = RunDialog(*OpenBible);
+        const std::optional<QString> chosen = runDialog(*OpenBible);
         if (!chosen) {
             return;
         }
-        LoadInput(*chosen);
+        loadInput(*chosen);
     });
 }
 
-void Tform_main::OpenDropped(const QString& file) {
+void Tform_main::openDropped(const QString& file) {
     orvel::Guarded(report_, [this, &file] {
         // As if the Open dialog had given it: the dialog starts there next.
-        Remember(*OpenBible, file);
-        LoadInput(file);
+        remember(*OpenBible, file);
+        loadInput(file);
     });
 }
 
-void Tform_main::LoadInput(const QString& file) {
+void Tform_main::loadInput(const QString& file) {
     LetPendingEventsRun();
     setCursor(Qt::WaitCursor);
     try {
-        memo_bible->LoadFromFile(file);
+        memo_bible->loadFromFile(file);
     } catch (...) {
         unsetCursor();
         throw;
@@ -287,11 +288,11 @@ void Tform_main::LoadInput(const QString& file) {
 
 void Tform_main::btn_SaveClick(QObject*) {
     orvel::Guarded(report_, [this] {
-        const std::optional<QString> chosen = RunDialog(*saveWordList);
+        const std::optional<QString> chosen = runDialog(*saveWordList);
         if (!chosen) {
             return;
         }
-        memo_Save_wordlist->SaveToFile(*chosen);
+        memo_Save_wordlist->saveToFile(*chosen);
     });
 }
 
@@ -306,11 +307,11 @@ void Tform_main::btn_ProcessClick(QObject*) {
 
 void Tform_main::memo_Save_wordlistChange(QObject*) {
     orvel::Guarded(report_, [this] {
-        lbl_KeyWords->SetCaption(QString::number(memo_Save_wordlist->LineCount()));
+        lbl_KeyWords->setCaption(QString::number(memo_Save_wordlist->lineCount()));
     });
 }
 
-void Tform_main::CloseButtonClick() {
+void Tform_main::closeButtonClick() {
     // A close button with the close result closes its window unless the
     // window is shown modally, and then it only ends the modal state.
     const int result = BitBtn1->property("modalResult").toInt();
@@ -336,11 +337,11 @@ void Tform_main::showEvent(QShowEvent* event) {
             windowHandle()->removeEventFilter(this);
             windowHandle()->installEventFilter(this);
         }
-        PlaceAsDesigned();
+        placeAsDesigned();
     }
     if (!shownBefore_) {
         shownBefore_ = true;
-        FocusFirstControl();
+        focusFirstControl();
     }
 }
 
@@ -349,12 +350,12 @@ void Tform_main::setVisible(bool visible) {
         // Placed before the platform window exists, a top-level window is
         // placed by its frame: on X11 with the frame's gravity, so the window
         // manager puts the frame's corner, not the client area's, there.
-        move(DesignedPlace(QMargins()));
+        move(designedPlace(QMargins()));
     }
     QWidget::setVisible(visible);
 }
 
-QPoint Tform_main::DesignedPlace(const QMargins& margins) const {
+QPoint Tform_main::designedPlace(const QMargins& margins) const {
     QScreen* here = screen();
     if (here == nullptr) {
         return designedPosition_;
@@ -374,7 +375,7 @@ QPoint Tform_main::DesignedPlace(const QMargins& margins) const {
     return orvel::PlacedPosition(designed, size().grownBy(margins), available);
 }
 
-void Tform_main::PlaceAsDesigned(bool framed) {
+void Tform_main::placeAsDesigned(bool framed) {
     QWindow* handle = windowHandle();
     if (handle == nullptr) {
         return;
@@ -386,7 +387,7 @@ void Tform_main::PlaceAsDesigned(bool framed) {
     // (eventFilter).
     const QMargins qtMargins = handle->frameMargins();
     if (!framed) {
-        const QPoint place = DesignedPlace(qtMargins);
+        const QPoint place = designedPlace(qtMargins);
         handle->setFramePosition(place);
         placedAt_ = place;
         framePending_ = true;
@@ -398,7 +399,7 @@ void Tform_main::PlaceAsDesigned(bool framed) {
     }
     framePending_ = false;
     // Qt puts the client area at the asked corner plus its own margins.
-    const QPoint asked = DesignedPlace(drawn) +
+    const QPoint asked = designedPlace(drawn) +
                          QPoint(drawn.left() - qtMargins.left(), drawn.top() - qtMargins.top());
     if (asked != placedAt_) {
         handle->setFramePosition(asked);
@@ -408,12 +409,12 @@ void Tform_main::PlaceAsDesigned(bool framed) {
 
 bool Tform_main::eventFilter(QObject* watched, QEvent* event) {
     if (framePending_ && watched == windowHandle() && event->type() == QEvent::Expose) {
-        PlaceAsDesigned(true);
+        placeAsDesigned(true);
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void Tform_main::FocusFirstControl() {
+void Tform_main::focusFirstControl() {
     if (focusWidget() != nullptr) {
         return;
     }

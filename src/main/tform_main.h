@@ -67,19 +67,19 @@ class Tform_main : public QWidget {
     QLabel* StaticText1 = nullptr;
 
     // The help system the two help components registered with (F1 asks it).
-    orvel::help::HelpSystem* HelpSystem() const { return helpSystem_; }
+    orvel::help::HelpSystem* helpSystem() const { return helpSystem_; }
 
     // Where the window's top-left corner was designed to be, in device pixels.
-    QPoint DesignedPosition() const { return designedPosition_; }
+    QPoint designedPosition() const { return designedPosition_; }
     // Whether closing has asked the application to end.
-    bool EndRequested() const { return endRequested_; }
+    bool endRequested() const { return endRequested_; }
 
     // Shows a file dialog and gives the chosen file, or nothing when the user
     // cancelled; tests replace it.
     using DialogRunner = std::function<std::optional<QString>(QFileDialog& dialog)>;
-    void SetDialogRunner(DialogRunner runner) { runDialog_ = std::move(runner); }
+    void setDialogRunner(DialogRunner runner) { runDialog_ = std::move(runner); }
     // Where handler failures go; the error box unless a test replaces it.
-    void SetFailureReporter(orvel::FailureReporter report) { report_ = std::move(report); }
+    void setFailureReporter(orvel::FailureReporter report) { report_ = std::move(report); }
 
   public slots:
     void btn_OpenClick(QObject* Sender = nullptr);
@@ -97,22 +97,22 @@ class Tform_main : public QWidget {
 
   private:
     // Where the frame's corner goes, for a frame of these margins.
-    QPoint DesignedPlace(const QMargins& margins) const;
+    QPoint designedPlace(const QMargins& margins) const;
 
   private:
-    void BindMembers();
-    void NameControls();
-    void CreateDialogs();
-    void CreateHelpComponents();
-    void CloseButtonClick();
-    std::optional<QString> RunDialog(QFileDialog& dialog);
-    static void Remember(QFileDialog& dialog, const std::optional<QString>& chosen);
+    void bindMembers();
+    void nameControls();
+    void createDialogs();
+    void createHelpComponents();
+    void closeButtonClick();
+    std::optional<QString> runDialog(QFileDialog& dialog);
+    static void remember(QFileDialog& dialog, const std::optional<QString>& chosen);
     // Loads file into the input pane under the busy cursor (Open's steps 2-7).
-    void LoadInput(const QString& file);
-    void OpenDropped(const QString& file);
+    void loadInput(const QString& file);
+    void openDropped(const QString& file);
     // framed: again, once the window manager has framed the shown window.
-    void PlaceAsDesigned(bool framed = false);
-    void FocusFirstControl();
+    void placeAsDesigned(bool framed = false);
+    void focusFirstControl();
 
     QPoint designedPosition_;
     QPoint placedAt_;  // the frame corner last asked for

@@ -26,7 +26,7 @@ std::optional<QString> DroppedFile(const QMimeData* data) {
 FileDropCatcher::FileDropCatcher(Opener open, QObject* parent)
     : QObject(parent), open_(std::move(open)) {}
 
-void FileDropCatcher::Watch(QWidget* target) {
+void FileDropCatcher::watch(QWidget* target) {
     target->setAcceptDrops(true);
     target->installEventFilter(this);
 }

@@ -33,7 +33,7 @@ class FileDropCatcher : public QObject {
     FileDropCatcher(Opener open, QObject* parent);
 
     // Takes drops on target itself, or on the panes' viewports.
-    void Watch(QWidget* target);
+    void watch(QWidget* target);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -37,11 +37,7 @@ const std::string kNoInput = "NUL";
 const std::string kNoInput = "/dev/null";
 #endif
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using testing::Outcome;
 
 class Tool : public testing::FolderTest {
   protected:
@@ -51,8 +47,6 @@ class Tool : public testing::FolderTest {
     Outcome Run(const std::vector<std::string>& args, const std::string& stdinFile = kNoInput,
                 const std::string& locale = "C", const std::string& collect = "",
                 const std::string& read = "") {
-        const std::string outFile = Path(".stdout");
-        const std::string errFile = Path(".stderr");
         // Only the collation locale and PATH in its environment. A program
         // started on Windows has this user's locale whatever its environment,
         // so there it gets none (see FollowsTheCollationLocale).
@@ -63,14 +57,7 @@ class Tool : public testing::FolderTest {
         if (!read.empty()) {
             environment.push_back("ORVEL_READ=" + read);
         }
-        Outcome outcome;
-        outcome.status = testing::RunBuiltProgram(ORVELWORDS_CLI, args,
-                                                  {stdinFile, outFile, errFile}, &environment);
-        outcome.out = Read(outFile);
-        outcome.err = Read(errFile);
-        fs::remove(outFile);
-        fs::remove(errFile);
-        return outcome;
+        return testing::RunBuiltProgramCaught(ORVELWORDS_CLI, args, stdinFile, dir_, &environment);
     }
 };
 

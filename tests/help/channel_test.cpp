@@ -42,7 +42,7 @@ QByteArray ExpectedRecord(const QByteArray& fileName, const QByteArray& pagePath
 // Asks for keyword and returns the boxes shown.
 std::vector<HelpMessage> Ask(TestWindow& w, const char* keyword) {
     w.presenter->shown.clear();
-    w.system->ShowHelpForKeyword(QString::fromUtf8(keyword));
+    w.system->showHelpForKeyword(QString::fromUtf8(keyword));
     return w.presenter->shown;
 }
 
@@ -247,12 +247,12 @@ void ChannelTest::viewerThatEndedIsStartedAgain() {
     w.TestWaits();
     QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
     QVERIFY(sandbox.WaitForLog(QStringLiteral("end"), kLongWaitMs));
-    const std::string channel = w.connector->Client().ChannelNameInUse();
+    const std::string channel = w.connector->client().ChannelNameInUse();
     QTRY_VERIFY_WITH_TIMEOUT(!LocalEndpointExists(LocalEndpointPath(channel)), kLongWaitMs);
     QVERIFY(Ask(w, "orvel/general instructions.html").empty());
     QCOMPARE(sandbox.ViewerStarts(), 2);
     QCOMPARE(sandbox.Requests().size(), size_t{2});
-    QCOMPARE(w.connector->Client().ChannelNameInUse(), channel);
+    QCOMPARE(w.connector->client().ChannelNameInUse(), channel);
 }
 
 void ChannelTest::viewerThatOpensAfterTheStartWait() {
@@ -263,7 +263,7 @@ void ChannelTest::viewerThatOpensAfterTheStartWait() {
     w.TestWaits();
     QCOMPARE(Text(Ask(w, "orvel/main/tform_main.btn_open.html").at(0)), kNoResponse);
     sandbox.LetViewerOpen();
-    const std::string channel = w.connector->Client().ChannelNameInUse();
+    const std::string channel = w.connector->client().ChannelNameInUse();
     QTRY_VERIFY_WITH_TIMEOUT(LocalEndpointExists(LocalEndpointPath(channel)), kLongWaitMs);
     // The viewer is running: it gets the next request and no second one starts.
     QVERIFY(Ask(w, "orvel/main/tform_main.btn_open.html").empty());
@@ -387,7 +387,7 @@ void ChannelTest::endpointsHearOnlyThisUser() {
     bool checked = false;
     QTimer::singleShot(100, w.window.get(), [&] {
         for (const QString& path :
-             {ReplyEndpoint(), LocalEndpointPath(w.connector->Client().ChannelNameInUse())}) {
+             {ReplyEndpoint(), LocalEndpointPath(w.connector->client().ChannelNameInUse())}) {
             QCOMPARE(QFileInfo(path).absolutePath(), sandbox.RuntimeFolder());
             struct stat info {};
             QVERIFY(::lstat(QFile::encodeName(path).constData(), &info) == 0);
@@ -570,7 +570,7 @@ void ChannelTest::helpFileFromAnyWorkingFolder() {
     sandbox.MakeFolder(QStringLiteral("prefix/share/orvelwords"), inData);
     TestWindow w;
     w.TestWaits();
-    w.database->SetFallbackFolders(HelpFileFolders(QFile::encodeName(program).toStdString()));
+    w.database->setFallbackFolders(HelpFileFolders(QFile::encodeName(program).toStdString()));
     const auto shown = Ask(w, "orvel/main/tform_main.btn_open.html");
     if (sent.isEmpty()) {
         QCOMPARE(shown.size(), size_t{1});

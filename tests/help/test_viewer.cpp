@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     g_dir = QDir(QString::fromLocal8Bit(qgetenv("ORVEL_TEST_VIEWER_DIR")));
     if (args.contains(QStringLiteral("--channel-name"))) {
         Log("channel " + QByteArray::fromStdString(
-                             ChannelName(LHelpConnector::ProcessEnvironment().programFileName,
+                             ChannelName(LHelpConnector::processEnvironment().programFileName,
                                          QCoreApplication::applicationPid())));
         return 0;
     }

@@ -50,7 +50,7 @@ struct FakeDatabase : QObject, HelpDatabase {
     explicit FakeDatabase(QString ref) : reference(std::move(ref)) {}
     std::vector<HelpPage> KeywordPages(const QString&) override { return {HelpPage{reference}}; }
     std::optional<HelpMessage> ShowPage(const HelpPage& page, HelpSystem& system) override {
-        HelpViewer* viewer = system.ViewerFor(QString::fromUtf8(kChmContentType));
+        HelpViewer* viewer = system.viewerFor(QString::fromUtf8(kChmContentType));
         return viewer ? viewer->ShowPage(page) : HelpMessage{"none", {}};
     }
     QString reference;
@@ -172,7 +172,7 @@ void WidgetHelpTest::f1ShowsWhyNoPageCameUp() {
     QVERIFY(box.button == HelpMessage::Button::Cancel);
     QCOMPARE(sandbox.ViewerStarts(), 0);
     // The connection comes with the first request that reaches the connector.
-    QCOMPARE(w.connector->Client().Connected(), title == kViewerTitle);
+    QCOMPARE(w.connector->client().Connected(), title == kViewerTitle);
 }
 
 void WidgetHelpTest::f1WithoutAnyRegistrationDoesNothing() {
@@ -189,7 +189,7 @@ void WidgetHelpTest::f1WithoutAnyRegistrationDoesNothing() {
 void WidgetHelpTest::noViewerRegistered() {
     Sandbox sandbox;
     TestWindow w;
-    w.connector->SetAutoRegister(false);
+    w.connector->setAutoRegister(false);
     InstallF1Help(w.window.get(), w.system);
     PressF1(w, QStringLiteral("btn_Open"));
     QCOMPARE(w.presenter->shown.size(), size_t{1});
@@ -206,23 +206,23 @@ void WidgetHelpTest::registrationOrder() {
     FakeDatabase first(QStringLiteral("first")), second(QStringLiteral("second"));
     FakeViewer other, viewerA, viewerB;
     other.contentType = QStringLiteral("text/html");
-    system.RegisterDatabase(&first, &first);
-    system.RegisterDatabase(&second, &second);
-    system.RegisterViewer(&other, &other);
-    system.RegisterViewer(&viewerA, &viewerA);
-    system.RegisterViewer(&viewerB, &viewerB);
-    system.ShowHelpForKeyword(QStringLiteral("anything"));
+    system.registerDatabase(&first, &first);
+    system.registerDatabase(&second, &second);
+    system.registerViewer(&other, &other);
+    system.registerViewer(&viewerA, &viewerA);
+    system.registerViewer(&viewerB, &viewerB);
+    system.showHelpForKeyword(QStringLiteral("anything"));
     // The most recent database answers; the first viewer of the type shows.
     QCOMPARE(viewerA.shown, QStringList{QStringLiteral("second")});
     QVERIFY(viewerB.shown.isEmpty() && other.shown.isEmpty());
-    system.UnregisterDatabase(&second);
-    system.ShowHelpForKeyword(QStringLiteral("anything"));
+    system.unregisterDatabase(&second);
+    system.showHelpForKeyword(QStringLiteral("anything"));
     QCOMPARE(viewerA.shown.last(), QStringLiteral("first"));
     {
         FakeDatabase gone(QStringLiteral("gone"));
-        system.RegisterDatabase(&gone, &gone);
+        system.registerDatabase(&gone, &gone);
     }
-    system.ShowHelpForKeyword(QStringLiteral("anything"));
+    system.showHelpForKeyword(QStringLiteral("anything"));
     QCOMPARE(viewerA.shown.last(), QStringLiteral("first"));
 }
 

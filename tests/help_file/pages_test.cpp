@@ -145,22 +145,14 @@ std::vector<Example> Examples(const std::string& tableClass) {
 
 class AgainstTheTool : public testing::FolderTest {
   protected:
-    struct Outcome {
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
+    using Outcome = testing::Outcome;
     // The tool on the text as its standard input, with the arguments given,
     // in the root collation order.
     Outcome Run(const std::string& text, const std::vector<std::string>& args = {}) {
         Write(Path("in.txt"), text);
         const std::vector<std::string> environment = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
-        Outcome outcome;
-        outcome.status = testing::RunBuiltProgram(
-            ORVELWORDS_CLI, args, {Path("in.txt"), Path("out.txt"), Path("err.txt")}, &environment);
-        outcome.out = Read(Path("out.txt"));
-        outcome.err = Read(Path("err.txt"));
-        return outcome;
+        return testing::RunBuiltProgramCaught(ORVELWORDS_CLI, args, Path("in.txt"), dir_,
+                                              &environment);
     }
     // The tool's list of the text.
     std::string ListOf(const std::string& text) { return Run(text).out; }

@@ -18,11 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using testing::Outcome;
 
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -45,14 +41,7 @@ class HostileTool : public ::testing::Test {
 
     static Outcome Run(const std::vector<std::string>& args,
                        const std::string& stdinFile = "/dev/null") {
-        const std::string outFile = (*folder_ / ".stdout").string();
-        const std::string errFile = (*folder_ / ".stderr").string();
-        Outcome outcome;
-        outcome.status =
-            testing::RunBuiltProgram(ORVELWORDS_CLI, args, {stdinFile, outFile, errFile});
-        outcome.out = Read(outFile);
-        outcome.err = Read(errFile);
-        return outcome;
+        return testing::RunBuiltProgramCaught(ORVELWORDS_CLI, args, stdinFile, *folder_);
     }
 
     static fs::path* folder_;

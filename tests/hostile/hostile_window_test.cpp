@@ -91,7 +91,7 @@ int OpenAndExit(const char* file) {
     w.answers << QString::fromLocal8Bit(file);
     w.window->btn_OpenClick();
     std::printf("%ld\n%zu failures, %zu bytes\n", PeakKiB(), w.failures.size(),
-                w.window->memo_bible->WholeText().size());
+                w.window->memo_bible->wholeText().size());
     for (const std::string& failure : w.failures) {
         std::printf("%s\n", failure.c_str());
     }
@@ -156,14 +156,14 @@ void HostileWindowTest::openProcessSave() {
 
     // What Process must have made of the lines the pane holds.
     std::vector<std::string> paneLines;
-    const std::int32_t count = f.memo_bible->LineCount();
+    const std::int32_t count = f.memo_bible->lineCount();
     paneLines.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        paneLines.push_back(f.memo_bible->LineBytes(i).toStdString());
+        paneLines.push_back(f.memo_bible->lineBytes(i).toStdString());
     }
     const auto collator = orvel::MakeUserCollator();
     const auto expected = orvel::testing::ReferenceRun(paneLines, *collator);
-    const std::string list = f.memo_Save_wordlist->WholeText();
+    const std::string list = f.memo_Save_wordlist->wholeText();
     QVERIFY2(list == expected.ListText(), "the list is the reference list of the pane's lines");
     QCOMPARE(f.lbl_OrvelWords1->text(), QString::number(expected.RawWords()));
     QVERIFY2(Read(target) == list, "Save writes exactly the list");
@@ -171,7 +171,7 @@ void HostileWindowTest::openProcessSave() {
     // Open loads the file as decoded text; where the pane breaks it only
     // where the tool does, the lines are the tool's and so is the list.
     const std::string text = orvel::testing::DecodeText(Read(file.path));
-    QVERIFY2(f.memo_bible->WholeText() == text, "the pane holds the decoded file");
+    QVERIFY2(f.memo_bible->wholeText() == text, "the pane holds the decoded file");
     if (orvel::LineCount(text) == count) {
         QVERIFY2(list == file.expectedList, "a text with the tool's lines gives the tool's list");
         QCOMPARE(expected.RawWords(), file.expectedWords);
@@ -257,7 +257,7 @@ void HostileWindowTest::openOfAFifoWithoutWriterReturns() {
     });
     ScriptedWindow w;
     Tform_main& f = *w.window;
-    f.memo_bible->SetText("old text");
+    f.memo_bible->setText("old text");
     w.answers << QString::fromStdString(fifo);
     f.btn_OpenClick();
     {
@@ -269,8 +269,8 @@ void HostileWindowTest::openOfAFifoWithoutWriterReturns() {
     fs::remove(fifo);
     QVERIFY2(!released, "Open waited for a writer");
     QVERIFY2(w.failures.empty(), w.failures.empty() ? "" : w.failures.front().c_str());
-    QCOMPARE(f.memo_bible->WholeText(), std::string());
-    QCOMPARE(f.memo_bible->LineCount(), 0);
+    QCOMPARE(f.memo_bible->wholeText(), std::string());
+    QCOMPARE(f.memo_bible->lineCount(), 0);
 }
 
 int main(int argc, char** argv) {

@@ -92,7 +92,7 @@ class HostileHelpTest : public QObject {
 
   private:
     // A help file in the working folder with these pages and contents.
-    QString HelpFile(const std::vector<chm::SourceFile>& files, const std::string& first,
+    QString helpFile(const std::vector<chm::SourceFile>& files, const std::string& first,
                      const std::string& contents = {});
 
     QTemporaryDir dir_;
@@ -147,7 +147,7 @@ void HostileHelpTest::cleanupTestCase() {
     QDir::setCurrent(QDir::tempPath());
 }
 
-QString HostileHelpTest::HelpFile(const std::vector<chm::SourceFile>& files,
+QString HostileHelpTest::helpFile(const std::vector<chm::SourceFile>& files,
                                   const std::string& first, const std::string& contents) {
     const QString path = dir_.filePath(QStringLiteral("help%1.chm").arg(++made_));
     QFile file(path);
@@ -201,11 +201,11 @@ void HostileHelpTest::nothingOutsideTheFileIsOpened() {
         QVERIFY(inside.save(&buffer, "PNG"));
     }
     const QString file =
-        HelpFile({{"/main/page.html", page}, {"/inside.png", png.toStdString()}}, "main/page.html");
+        helpFile({{"/main/page.html", page}, {"/inside.png", png.toStdString()}}, "main/page.html");
     ViewerWindow window;
     QVERIFY(window.OpenHelpFile(file.toStdString()));
     window.ShowPage("/main/page.html", {});
-    HelpBrowser* browser = window.Browser();
+    HelpBrowser* browser = window.browser();
     QVERIFY(browser->toPlainText().contains(QStringLiteral("Text")));
     // The page is laid out and drawn, pictures and all.
     QVERIFY(!window.grab().isNull());
@@ -257,16 +257,16 @@ void HostileHelpTest::pagesBeyondThePageArea_data() {
 void HostileHelpTest::pagesBeyondThePageArea() {
     QFETCH(QByteArray, page);
     QFETCH(bool, shown);
-    const QString file = HelpFile({{"/page.html", page.toStdString()}}, "page.html");
+    const QString file = helpFile({{"/page.html", page.toStdString()}}, "page.html");
     ViewerWindow window;
     QVERIFY(window.OpenHelpFile(file.toStdString()));
     window.ShowPage("/page.html", {});
     QVERIFY(!window.grab().isNull());
-    const QString text = window.Browser()->toPlainText();
+    const QString text = window.browser()->toPlainText();
     if (shown) {
         QVERIFY(text.contains(QStringLiteral("marker")));
     } else {
-        QCOMPARE(text, HelpBrowser::TooComplexText(QStringLiteral("/page.html")));
+        QCOMPARE(text, HelpBrowser::tooComplexText(QStringLiteral("/page.html")));
     }
 }
 
@@ -282,7 +282,7 @@ void HostileHelpTest::deepAndHeavyContents() {
                 Repeated("&amp;", 800000) + "\"></object>";
     contents += Repeated("</ul>", kLevels) + "</body></html>";
     const QString file =
-        HelpFile({{"/page.html", "<p>page</p>"}, {"/toc.hhc", contents}}, "page.html", "toc.hhc");
+        helpFile({{"/page.html", "<p>page</p>"}, {"/toc.hhc", contents}}, "page.html", "toc.hhc");
     ViewerWindow window;
     QVERIFY(window.OpenHelpFile(file.toStdString()));
     window.ShowPage("/page.html", {});
@@ -291,7 +291,7 @@ void HostileHelpTest::deepAndHeavyContents() {
     int items = 0;
     int deepest = 0;
     QTreeWidgetItem* last = nullptr;
-    for (QTreeWidgetItemIterator it(window.Contents()); *it; ++it) {
+    for (QTreeWidgetItemIterator it(window.contents()); *it; ++it) {
         int depth = 0;
         for (QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent()) {
             ++depth;
@@ -307,17 +307,17 @@ void HostileHelpTest::deepAndHeavyContents() {
 }
 
 void HostileHelpTest::firstPageNotInTheFile() {
-    const QString file = HelpFile({{"/other.html", "<p>other</p>"}}, "gone.html");
+    const QString file = helpFile({{"/other.html", "<p>other</p>"}}, "gone.html");
     ViewerWindow window;
     QVERIFY(window.OpenHelpFile(file.toStdString()));
     QCOMPARE(window.DefaultPage(), std::string("gone.html"));
     window.ShowPage("/gone.html", {});
-    QCOMPARE(window.Browser()->toPlainText(),
-             HelpBrowser::MissingPageText(QStringLiteral("/gone.html")));
+    QCOMPARE(window.browser()->toPlainText(),
+             HelpBrowser::missingPageText(QStringLiteral("/gone.html")));
     // A link out of the file shows the same line, and reads nothing.
-    window.Browser()->setSource(QUrl(QStringLiteral("file:///dev/zero")));
-    QCOMPARE(window.Browser()->toPlainText(),
-             HelpBrowser::MissingPageText(QStringLiteral("file:///dev/zero")));
+    window.browser()->setSource(QUrl(QStringLiteral("file:///dev/zero")));
+    QCOMPARE(window.browser()->toPlainText(),
+             HelpBrowser::missingPageText(QStringLiteral("file:///dev/zero")));
 }
 
 // Going from a page in one folder to a page in another, shown at once: each
@@ -332,7 +332,7 @@ void HostileHelpTest::picturesComeFromTheirOwnPagesFolder() {
         image.save(&buffer, "PNG");
         return bytes.toStdString();
     };
-    const QString file = HelpFile({{"/a/page.html", "<p><img src=\"pic.png\"></p>"},
+    const QString file = helpFile({{"/a/page.html", "<p><img src=\"pic.png\"></p>"},
                                    {"/a/pic.png", png(7)},
                                    {"/b/page.html", "<p><img src=\"pic.png\"></p>"},
                                    {"/b/pic.png", png(11)}},
@@ -341,10 +341,10 @@ void HostileHelpTest::picturesComeFromTheirOwnPagesFolder() {
     QVERIFY(window.OpenHelpFile(file.toStdString()));
     window.ShowPage("/a/page.html", {});
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(PicturesOf(window.Browser()), QList<QSize>{QSize(7, 3)});
+    QCOMPARE(PicturesOf(window.browser()), QList<QSize>{QSize(7, 3)});
     window.ShowPage("/b/page.html", {});
     QVERIFY(!window.grab().isNull());
-    QCOMPARE(PicturesOf(window.Browser()), QList<QSize>{QSize(11, 3)});
+    QCOMPARE(PicturesOf(window.browser()), QList<QSize>{QSize(11, 3)});
 }
 
 void HostileHelpTest::programEdges_data() {

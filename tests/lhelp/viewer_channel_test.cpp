@@ -38,7 +38,7 @@ class ViewerChannelTest : public QObject {
     void replyCodes();
 
   private:
-    QString NonAsciiFolder() const {
+    QString nonAsciiFolder() const {
         return dir_.filePath(QStringLiteral("Hilfe f\u00fcr J\u00fcrgen"));
     }
 
@@ -61,9 +61,9 @@ void ViewerChannelTest::initTestCase() {
     name_ = ChannelName("viewer_channel_test", QCoreApplication::applicationPid());
     channel_->SetUp(name_);
     // The same help file under a path with non-ASCII letters.
-    QVERIFY(QDir().mkpath(NonAsciiFolder()));
+    QVERIFY(QDir().mkpath(nonAsciiFolder()));
     QVERIFY(QFile::copy(QStringLiteral(ORVEL_HELP_FILE),
-                        NonAsciiFolder() + QStringLiteral("/trial.ldp.chm")));
+                        nonAsciiFolder() + QStringLiteral("/trial.ldp.chm")));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -92,7 +92,7 @@ void ViewerChannelTest::replyCodes_data() {
     QTest::newRow("3 shown again, in the same viewer")
         << Record(file, "/main/tform_main.btn_save.html") << 3u;
     QTest::newRow("3 a path with non-ASCII letters, sent as UTF-8")
-        << Record(NonAsciiFolder() + QStringLiteral("/trial.ldp.chm"), "/general instructions.html")
+        << Record(nonAsciiFolder() + QStringLiteral("/trial.ldp.chm"), "/general instructions.html")
         << 3u;
     QTest::newRow("4 no such file")
         << Record(file + QStringLiteral(".gone"), "/general instructions.html") << 4u;

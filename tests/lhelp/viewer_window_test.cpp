@@ -51,14 +51,14 @@ void ViewerWindowTest::everyLinkPictureAndStyleSheetIsInTheFile() {
     QVERIFY(archive);
     ViewerWindow window;
     QVERIFY(window.OpenHelpFile(ORVEL_HELP_FILE));
-    HelpBrowser* browser = window.Browser();
+    HelpBrowser* browser = window.browser();
     int links = 0;
     int pictures = 0;
     for (const chm::DirectoryEntry& entry : archive->Entries()) {
         if (!entry.name.ends_with(".html")) {
             continue;
         }
-        const QUrl page = HelpBrowser::PageUrl(entry.name);
+        const QUrl page = HelpBrowser::pageUrl(entry.name);
         browser->setSource(page);
         QVERIFY2(!browser->toPlainText().isEmpty(), entry.name.c_str());
         QVERIFY2(!browser
@@ -112,7 +112,7 @@ void ViewerWindowTest::requestShowsThePageUnderItsTitle() {
     // The program icon at every size the desktop and Windows show.
     const QList<QSize> sizes{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {256, 256}};
     QCOMPARE(window.windowIcon().availableSizes(), sizes);
-    QVERIFY(window.Browser()->toPlainText().contains(QStringLiteral("Unable to open file")));
+    QVERIFY(window.browser()->toPlainText().contains(QStringLiteral("Unable to open file")));
     QCOMPARE(Ask(window, ORVEL_HELP_FILE, "/main/tform_main.btn_save.html"), 3u);
     QCOMPARE(window.windowTitle(), QStringLiteral("Save"));
     QCOMPARE(Ask(window, ORVEL_HELP_FILE, "/general instructions.html"), 3u);
@@ -125,7 +125,7 @@ void ViewerWindowTest::requestShowsThePageUnderItsTitle() {
 void ViewerWindowTest::backForwardAndTheContentsPane() {
     ViewerWindow window;
     QCOMPARE(Ask(window, ORVEL_HELP_FILE, "/main/tform_main.btn_open.html"), 3u);
-    QTreeWidget* contents = window.Contents();
+    QTreeWidget* contents = window.contents();
     QCOMPARE(contents->topLevelItemCount(), 1);
     QCOMPARE(contents->topLevelItem(0)->text(0), QStringLiteral("Orvelwords"));
     QCOMPARE(contents->topLevelItem(0)->childCount(), 3);
@@ -137,10 +137,10 @@ void ViewerWindowTest::backForwardAndTheContentsPane() {
     emit contents->itemActivated(process, 0);
     QCOMPARE(window.windowTitle(), QStringLiteral("Process"));
 
-    window.Browser()->backward();
+    window.browser()->backward();
     QCOMPARE(window.windowTitle(), QStringLiteral("Open"));
     QCOMPARE(contents->currentItem()->text(0), QStringLiteral("Open"));
-    window.Browser()->forward();
+    window.browser()->forward();
     QCOMPARE(window.windowTitle(), QStringLiteral("Process"));
 }
 

@@ -165,8 +165,8 @@ void ContextHelpTest::f1Box() {
     QFETCH(QString, title);
     QFETCH(QString, textStart);
     if (helpFilePresent) {
-        QVERIFY(QDir().mkpath(QStringLiteral("DadUR")));
-        QFile file(QStringLiteral("DadUR/trial.ldp.chm"));
+        QFile file(QString::fromLatin1(orvel::help::kProgramHelpFile));
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     ScriptedWindow w;
@@ -211,8 +211,8 @@ void ContextHelpTest::f1ReachesTheViewer() {
     QFETCH(QString, url);
     QFETCH(QString, reply);
     QFETCH(QString, textStart);
-    QVERIFY(QDir().mkpath(QStringLiteral("DadUR")));
-    QFile file(QStringLiteral("DadUR/trial.ldp.chm"));
+    QFile file(QString::fromLatin1(orvel::help::kProgramHelpFile));
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     const QString control = folder_->filePath(QStringLiteral("control"));
@@ -239,7 +239,7 @@ void ContextHelpTest::f1ReachesTheViewer() {
     QCOMPARE(requests[0].type, orvel::help::kRequestShowUrl);
     QCOMPARE(requests[0].url, url.toStdString());
     QCOMPARE(QFileInfo(QString::fromStdString(requests[0].fileName)).canonicalFilePath(),
-             QFileInfo(QStringLiteral("DadUR/trial.ldp.chm")).canonicalFilePath());
+             QFileInfo(QString::fromLatin1(orvel::help::kProgramHelpFile)).canonicalFilePath());
     if (textStart.isEmpty()) {
         QCOMPARE(box.title, QString());
     } else {

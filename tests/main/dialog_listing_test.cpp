@@ -108,7 +108,7 @@ int TypeIntoDialog(Tform_main& window, bool save, const QString& text) {
         window.OpenBible->selectNameFilter(QStringLiteral("All (*)"));
     }
     int listed = -1;
-    window.SetDialogRunner([&](QFileDialog& dialog) -> std::optional<QString> {
+    window.setDialogRunner([&](QFileDialog& dialog) -> std::optional<QString> {
         listed = TypeIntoFileName(dialog, text);
         return std::nullopt;
     });

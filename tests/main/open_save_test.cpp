@@ -64,8 +64,8 @@ void OpenSaveTest::openLoadsAndDialogsRemember() {
     f.btn_OpenClick();
     QCOMPARE(w.seenTitles.value(0), QStringLiteral("Open existing file"));
     QVERIFY(w.seenSelections.value(0).endsWith("/bible-orvel.txt"));
-    QCOMPARE(f.memo_bible->WholeText(), std::string("In the beginning\r\nGod\r\n"));
-    QCOMPARE(f.memo_bible->LineCount(), 2);
+    QCOMPARE(f.memo_bible->wholeText(), std::string("In the beginning\r\nGod\r\n"));
+    QCOMPARE(f.memo_bible->lineCount(), 2);
     QCOMPARE(f.cursor().shape(), Qt::ArrowCursor);
     QVERIFY(w.failures.empty());
     QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("0"));  // Open leaves the output alone
@@ -73,7 +73,7 @@ void OpenSaveTest::openLoadsAndDialogsRemember() {
     f.btn_OpenClick();  // shows the last file, in its folder
     QCOMPARE(w.seenSelections.value(1), QFileInfo(first).absoluteFilePath());
     QCOMPARE(w.seenFolders.value(1), QFileInfo(dir.path()).absoluteFilePath());
-    QCOMPARE(f.memo_bible->WholeText(), std::string("x"));
+    QCOMPARE(f.memo_bible->wholeText(), std::string("x"));
 
     w.answers << dir.filePath("words");
     f.btn_SaveClick();
@@ -86,13 +86,13 @@ void OpenSaveTest::openLoadsAndDialogsRemember() {
 void OpenSaveTest::cancelChangesNothing() {
     ScriptedWindow w;
     Tform_main& f = *w.window;
-    f.memo_bible->SetText("kept");
-    f.memo_Save_wordlist->SetText("list\r\n");
+    f.memo_bible->setText("kept");
+    f.memo_Save_wordlist->setText("list\r\n");
     w.answers << ""
               << "";
     f.btn_OpenClick();
     f.btn_SaveClick();
-    QCOMPARE(f.memo_bible->WholeText(), std::string("kept"));
+    QCOMPARE(f.memo_bible->wholeText(), std::string("kept"));
     QVERIFY(w.failures.empty());
 }
 
@@ -132,12 +132,12 @@ void OpenSaveTest::openFailures() {
     QFETCH(QString, message);
     ScriptedWindow w;
     Tform_main& f = *w.window;
-    f.memo_bible->SetText("before\r\n");
+    f.memo_bible->setText("before\r\n");
     w.answers << name;
     f.btn_OpenClick();
     QCOMPARE(w.failures.size(), std::size_t{1});
     QCOMPARE(QString::fromStdString(w.failures[0]), message);
-    QCOMPARE(f.memo_bible->WholeText(), std::string("before\r\n"));
+    QCOMPARE(f.memo_bible->wholeText(), std::string("before\r\n"));
     QCOMPARE(f.cursor().shape(), Qt::ArrowCursor);
     f.btn_OpenClick();  // the dialog keeps the chosen name
     QCOMPARE(w.seenSelections.value(1), QFileInfo(name).absoluteFilePath());
@@ -150,12 +150,12 @@ void OpenSaveTest::saveWritesThePaneExactly() {
     const QString target = dir.filePath("list");  // no extension: used as typed
     WriteBytes(target, "old content that is longer\r\n");
 
-    f.memo_Save_wordlist->SetText("Abel\r\nand\r\n\xC3\xA9");
+    f.memo_Save_wordlist->setText("Abel\r\nand\r\n\xC3\xA9");
     w.answers << target;
     f.btn_SaveClick();
     QCOMPARE(ReadBytes(target), std::string("Abel\r\nand\r\n\xC3\xA9"));
 
-    f.memo_Save_wordlist->SetText("");
+    f.memo_Save_wordlist->setText("");
     w.answers << target;
     f.btn_SaveClick();
     QCOMPARE(ReadBytes(target), std::string());
@@ -189,7 +189,7 @@ void OpenSaveTest::saveFailures() {
     }
     ScriptedWindow w;
     Tform_main& f = *w.window;
-    f.memo_Save_wordlist->SetText("new\r\n");
+    f.memo_Save_wordlist->setText("new\r\n");
     w.answers << path;
     f.btn_SaveClick();
     QCOMPARE(w.failures.size(), std::size_t{1});

@@ -96,10 +96,10 @@ void ProcessTest::progressAndPauses() {
     ScriptedWindow w;
     Tform_main& f = *w.window;
     orvel::ProgressBar& bar = *f.prgs_bar_are_we_there_yet;
-    bar.SetPosition(77);  // whatever the last run left
-    f.memo_bible->SetText(Lines(lines, "w"));
+    bar.setPosition(77);  // whatever the last run left
+    f.memo_bible->setText(Lines(lines, "w"));
     QList<int> positions;  // the bar at each pass of the event loop
-    PassCounter counter([&](int) { positions << bar.Position(); });
+    PassCounter counter([&](int) { positions << bar.position(); });
     f.btn_ProcessClick();
     QCOMPARE(counter.passes, 2 * pauses);
     QList<int> expected;
@@ -107,9 +107,9 @@ void ProcessTest::progressAndPauses() {
         expected << (p == 0 ? 0 : (p - 1) * 100) << p * 100;
     }
     QCOMPARE(positions, expected);
-    QCOMPARE(bar.Min(), 0);
-    QCOMPARE(bar.Max(), lines);
-    QCOMPARE(bar.Position(), finalPosition);
+    QCOMPARE(bar.minValue(), 0);
+    QCOMPARE(bar.maxValue(), lines);
+    QCOMPARE(bar.position(), finalPosition);
 }
 
 void ProcessTest::listAndCounters() {
@@ -117,10 +117,10 @@ void ProcessTest::listAndCounters() {
     Tform_main& f = *w.window;
     const std::string text =
         "lamp The oil THE Abel\r\nand ZEAL, Lamp aNd the\r\nabel Oil zeal AND\r\n";
-    f.memo_bible->SetText(text);
+    f.memo_bible->setText(text);
     f.btn_ProcessClick();
-    QCOMPARE(f.memo_Save_wordlist->WholeText(), ExpectedList(text));
-    QCOMPARE(f.memo_Save_wordlist->WholeText(),
+    QCOMPARE(f.memo_Save_wordlist->wholeText(), ExpectedList(text));
+    QCOMPARE(f.memo_Save_wordlist->wholeText(),
              std::string("Abel\r\nAND\r\nLamp\r\nOil\r\nThe\r\nZEAL\r\n"
                          "abel\r\nand\r\nlamp\r\noil\r\nthe\r\nzeal\r\n"));
     QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("14"));
@@ -137,27 +137,27 @@ void ProcessTest::listAndCounters() {
 void ProcessTest::emptyPane() {
     ScriptedWindow w;
     Tform_main& f = *w.window;
-    f.memo_Save_wordlist->SetText("old\r\nlist\r\n");
+    f.memo_Save_wordlist->setText("old\r\nlist\r\n");
     QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("2"));
     f.btn_ProcessClick();
-    QCOMPARE(f.prgs_bar_are_we_there_yet->Max(), 0);
-    QCOMPARE(f.memo_Save_wordlist->WholeText(), std::string());
+    QCOMPARE(f.prgs_bar_are_we_there_yet->maxValue(), 0);
+    QCOMPARE(f.memo_Save_wordlist->wholeText(), std::string());
     QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("0"));
     QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("0"));
-    f.memo_bible->SetText("123 456 --- ...\r\n\r\n   \r\n");
+    f.memo_bible->setText("123 456 --- ...\r\n\r\n   \r\n");
     f.btn_ProcessClick();
-    QCOMPARE(f.prgs_bar_are_we_there_yet->Max(), 3);
+    QCOMPARE(f.prgs_bar_are_we_there_yet->maxValue(), 3);
     QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("0"));
 }
 
 void ProcessTest::secondRunOverSameTextRunsNoChangeEvent() {
     ScriptedWindow w;
     Tform_main& f = *w.window;
-    f.memo_bible->SetText("Zion Zion ZION");
+    f.memo_bible->setText("Zion Zion ZION");
     QSignalSpy changes(f.memo_Save_wordlist, &QPlainTextEdit::textChanged);
     f.btn_ProcessClick();
     QCOMPARE(changes.count(), 1);
-    f.lbl_KeyWords->SetCaption(QStringLiteral("untouched"));
+    f.lbl_KeyWords->setCaption(QStringLiteral("untouched"));
     f.btn_ProcessClick();
     QCOMPARE(changes.count(), 1);
     QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("untouched"));
@@ -179,10 +179,10 @@ void ProcessTest::longLineCountsOnce() {
         longLine += " " + text;
     }
     for (const auto& [line, words] : {std::pair(text, 4), std::pair(longLine, 4 * repeats)}) {
-        f.memo_bible->SetText(line);
+        f.memo_bible->setText(line);
         f.btn_ProcessClick();
-        QCOMPARE(f.prgs_bar_are_we_there_yet->Max(), 1);
-        QCOMPARE(f.memo_Save_wordlist->WholeText(),
+        QCOMPARE(f.prgs_bar_are_we_there_yet->maxValue(), 1);
+        QCOMPARE(f.memo_Save_wordlist->wholeText(),
                  "He\r\ninthebeginning\r\nsaid\r\n" + word + "\r\n");
         QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("4"));
         QCOMPARE(f.lbl_OrvelWords1->text(), QString::number(words));
@@ -195,23 +195,23 @@ void ProcessTest::nestedRunAndShorterText() {
     Tform_main& f = *w.window;
     const std::string outerText = "Outer first\r\n" + Lines(249, "a");
     const std::string shorter = "Inner one\r\nInner two\r\n";
-    f.memo_bible->SetText(outerText);
+    f.memo_bible->setText(outerText);
     std::string innerResult;
     PassCounter counter([&](int pass) {
         if (pass == 1) {  // the first pause, after line 0
-            f.memo_bible->SetText(shorter);
+            f.memo_bible->setText(shorter);
             f.btn_Process->click();
-            innerResult = f.memo_Save_wordlist->WholeText();
+            innerResult = f.memo_Save_wordlist->wholeText();
         }
     });
     f.btn_ProcessClick();
     QCOMPARE(innerResult, ExpectedList(shorter));
     // The outer run kept its bound of 249 and read the rest from the shorter
     // text: lines beyond its end read as empty.
-    QCOMPARE(f.memo_Save_wordlist->WholeText(), ExpectedList("Outer first\r\nInner two\r\n"));
+    QCOMPARE(f.memo_Save_wordlist->wholeText(), ExpectedList("Outer first\r\nInner two\r\n"));
     QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("4"));
-    QCOMPARE(f.prgs_bar_are_we_there_yet->Max(), 2);       // the inner run's reset
-    QCOMPARE(f.prgs_bar_are_we_there_yet->Position(), 2);  // 200 clamped into 0..2
+    QCOMPARE(f.prgs_bar_are_we_there_yet->maxValue(), 2);  // the inner run's reset
+    QCOMPARE(f.prgs_bar_are_we_there_yet->position(), 2);  // 200 clamped into 0..2
 }
 
 void ProcessTest::editAtAPauseCountsForLaterLinesOnly() {
@@ -221,7 +221,7 @@ void ProcessTest::editAtAPauseCountsForLaterLinesOnly() {
     ScriptedWindow w;
     Tform_main& f = *w.window;
     const std::string text = Lines(350, "d");
-    f.memo_bible->SetText(text);
+    f.memo_bible->setText(text);
     PassCounter counter([&](int pass) {
         if (pass == 3) {  // the pause after line 100
             QTextCursor start(f.memo_bible->document()->findBlockByNumber(50));
@@ -237,7 +237,7 @@ void ProcessTest::editAtAPauseCountsForLaterLinesOnly() {
     for (const std::string& line : lines) {
         seen += line + "\r\n";
     }
-    QCOMPARE(f.memo_Save_wordlist->WholeText(), ExpectedList(seen));
+    QCOMPARE(f.memo_Save_wordlist->wholeText(), ExpectedList(seen));
     QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("701"));
 }
 
@@ -245,15 +245,15 @@ void ProcessTest::closeDuringRunLetsItFinish() {
     ScriptedWindow w;
     Tform_main& f = *w.window;
     f.show();
-    f.memo_bible->SetText(Lines(250, "b"));
+    f.memo_bible->setText(Lines(250, "b"));
     PassCounter counter([&](int pass) {
         if (pass == 1) {
             f.BitBtn1->click();
         }
     });
     f.btn_ProcessClick();
-    QVERIFY(f.EndRequested());
-    QCOMPARE(f.memo_Save_wordlist->WholeText(), ExpectedList(Lines(250, "b")));
+    QVERIFY(f.endRequested());
+    QCOMPARE(f.memo_Save_wordlist->wholeText(), ExpectedList(Lines(250, "b")));
     QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("500"));
     QVERIFY(f.isVisible());
 }
@@ -261,7 +261,7 @@ void ProcessTest::closeDuringRunLetsItFinish() {
 void ProcessTest::failureInsideAPauseLetsTheRunGoOn() {
     ScriptedWindow w;
     Tform_main& f = *w.window;
-    f.memo_bible->SetText(Lines(150, "c"));
+    f.memo_bible->setText(Lines(150, "c"));
     w.answers << "/no/such/file.txt";
     PassCounter counter([&](int pass) {
         if (pass == 1) {

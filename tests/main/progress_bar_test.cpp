@@ -44,19 +44,19 @@ void ProgressBarTest::rules() {
     for (const auto& [field, value] : steps) {
         switch (field) {
             case Min:
-                bar.SetMin(value);
+                bar.setMinValue(value);
                 break;
             case Max:
-                bar.SetMax(value);
+                bar.setMaxValue(value);
                 break;
             default:
-                bar.SetPosition(value);
+                bar.setPosition(value);
                 break;
         }
     }
-    QCOMPARE(bar.Min(), min);
-    QCOMPARE(bar.Max(), max);
-    QCOMPARE(bar.Position(), position);
+    QCOMPARE(bar.minValue(), min);
+    QCOMPARE(bar.maxValue(), max);
+    QCOMPARE(bar.position(), position);
     // The widget comes to show the same; an empty range shows an empty bar,
     // not the widget's busy animation.
     const bool empty = min == max;
@@ -71,18 +71,18 @@ void ProgressBarTest::widgetShowsTheLastValues() {
     orvel::ProgressBar bar;
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    bar.SetPosition(0);
-    bar.SetMin(0);
-    bar.SetMax(31102);
+    bar.setPosition(0);
+    bar.setMinValue(0);
+    bar.setMaxValue(31102);
     for (int p = 0; p <= 31100; p += 100) {
-        bar.SetPosition(p);
-        QCOMPARE(bar.Position(), p);
+        bar.setPosition(p);
+        QCOMPARE(bar.position(), p);
     }
     QTRY_COMPARE(bar.maximum(), 31102);
     QTRY_COMPARE(bar.value(), 31100);
     // A later value after a quiet spell is shown again.
     QTest::qWait(2 * static_cast<int>(orvel::ProgressBar::kShowInterval.count()));
-    bar.SetPosition(5);
+    bar.setPosition(5);
     QTRY_COMPARE(bar.value(), 5);
 }
 

@@ -124,8 +124,8 @@ void TextLinesTest::linesAreTheBlocks() {
     QFETCH(int, lines);
     QFETCH(bool, onlyLineBreaks);
     orvel::TextPane pane;
-    pane.SetText(bytes);
-    const auto set = pane.LinesAsSet();
+    pane.setText(bytes);
+    const auto set = pane.linesAsSet();
     QVERIFY(set != nullptr);
     QCOMPARE(set->Count(), lines);
     QCOMPARE(set->OnlyLineBreaks(), onlyLineBreaks);
@@ -154,12 +154,12 @@ void TextLinesTest::randomTextsGiveTheBlocks() {
             const std::string piece = kPieces[pick(std::size(kPieces))];
             bytes.insert(pick(bytes.size() + 1), piece.substr(0, piece.size() - pick(2)));
         }
-        pane.SetText(bytes);
-        const auto set = pane.LinesAsSet();
+        pane.setText(bytes);
+        const auto set = pane.linesAsSet();
         QVERIFY(set != nullptr);
         QCOMPARE(LinesOf(*set), BlockTexts(*pane.document()));
         for (std::int32_t i = -1; i <= set->Count(); ++i) {
-            QCOMPARE(pane.LineBytes(i),
+            QCOMPARE(pane.lineBytes(i),
                      i < set->Count() ? BlockTexts(*pane.document()).value(i) : QByteArray());
         }
     }
@@ -186,12 +186,12 @@ void TextLinesTest::givenOnlyWhileTheTextIsAsSet() {
     orvel::TextPane pane;
     pane.show();
     pane.setFocus();
-    pane.SetText("Abel\r\nCain\r\n");
-    const auto set = pane.LinesAsSet();
+    pane.setText("Abel\r\nCain\r\n");
+    const auto set = pane.linesAsSet();
     QVERIFY(set != nullptr);
     // Setting the same text changes nothing: the lines stay.
-    QVERIFY(!pane.SetText("Abel\nCain\n"));
-    QCOMPARE(pane.LinesAsSet(), set);
+    QVERIFY(!pane.setText("Abel\nCain\n"));
+    QCOMPARE(pane.linesAsSet(), set);
 
     // Every kind of change ends them, and lines come from the document again.
     const std::function<void(orvel::TextPane&)> changes[] = {
@@ -206,26 +206,26 @@ void TextLinesTest::givenOnlyWhileTheTextIsAsSet() {
         },
     };
     for (const auto& change : changes) {
-        pane.SetText("Abel\r\nCain\r\n");
-        QVERIFY(pane.LinesAsSet() != nullptr);
+        pane.setText("Abel\r\nCain\r\n");
+        QVERIFY(pane.linesAsSet() != nullptr);
         change(pane);
-        QVERIFY(pane.LinesAsSet() == nullptr);
+        QVERIFY(pane.linesAsSet() == nullptr);
         for (std::int32_t i = 0; i < 3; ++i) {
-            QCOMPARE(pane.LineBytes(i), BlockTexts(*pane.document()).value(i));
+            QCOMPARE(pane.lineBytes(i), BlockTexts(*pane.document()).value(i));
         }
         // Setting the text the document already holds is no change, and
         // makes the lines anew.
         QSignalSpy changed(&pane, &QPlainTextEdit::textChanged);
-        QVERIFY(!pane.SetText(pane.WholeText()));
+        QVERIFY(!pane.setText(pane.wholeText()));
         QCOMPARE(changed.count(), 0);
-        QVERIFY(pane.LinesAsSet() != nullptr);
-        QCOMPARE(LinesOf(*pane.LinesAsSet()), BlockTexts(*pane.document()));
+        QVERIFY(pane.linesAsSet() != nullptr);
+        QCOMPARE(LinesOf(*pane.linesAsSet()), BlockTexts(*pane.document()));
     }
     // As many lines as before, one of them edited: the old text is new again.
-    pane.SetText("Abel\r\nCain\r\n");
+    pane.setText("Abel\r\nCain\r\n");
     QTest::keyClicks(&pane, "x");
-    QVERIFY(pane.SetText("Abel\r\nCain\r\n"));
-    QCOMPARE(pane.LineBytes(0), QByteArray("Abel"));
+    QVERIFY(pane.setText("Abel\r\nCain\r\n"));
+    QCOMPARE(pane.lineBytes(0), QByteArray("Abel"));
     // The lines a holder took stay as they were.
     QCOMPARE(set->Line(1), std::string_view("Cain"));
 }

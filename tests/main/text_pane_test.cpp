@@ -61,12 +61,12 @@ class TextPaneTest : public QObject {
     void longLinesWrapAnywhereOnScreenOnly();
 
   private:
-    QString Write(const std::string& bytes);
+    QString writeFile(const std::string& bytes);
     QTemporaryDir files_;
     int written_ = 0;
 };
 
-QString TextPaneTest::Write(const std::string& bytes) {
+QString TextPaneTest::writeFile(const std::string& bytes) {
     const QString path = files_.filePath(QString::number(++written_));
     std::ofstream(path.toStdString(), std::ios::binary) << bytes;
     return path;
@@ -102,12 +102,12 @@ void TextPaneTest::lines() {
     QFETCH(QByteArrayList, lines);
     QFETCH(Bytes, whole);
     orvel::TextPane pane;
-    pane.SetText(bytes);
-    QCOMPARE(pane.LineCount(), lines.size());
+    pane.setText(bytes);
+    QCOMPARE(pane.lineCount(), lines.size());
     for (int i = 0; i < lines.size(); ++i) {
-        QCOMPARE(pane.LineBytes(i), lines[i]);
+        QCOMPARE(pane.lineBytes(i), lines[i]);
     }
-    QCOMPARE(pane.WholeText(), whole);
+    QCOMPARE(pane.wholeText(), whole);
 }
 
 void TextPaneTest::wrappedLineIsOneLine() {
@@ -117,35 +117,35 @@ void TextPaneTest::wrappedLineIsOneLine() {
     pane.resize(120, 200);
     pane.show();
     const std::string line = "short " + std::string(400, 'w') + " \"a quoted phrase that wraps\"";
-    pane.SetText(line + "\r\nnext");
-    QCOMPARE(pane.LineCount(), 2);
-    QCOMPARE(pane.LineBytes(0), QByteArray::fromStdString(line));
-    QCOMPARE(pane.LineBytes(1), QByteArray("next"));
+    pane.setText(line + "\r\nnext");
+    QCOMPARE(pane.lineCount(), 2);
+    QCOMPARE(pane.lineBytes(0), QByteArray::fromStdString(line));
+    QCOMPARE(pane.lineBytes(1), QByteArray("next"));
 }
 
 void TextPaneTest::indexBeyondEndReadsEmpty() {
     orvel::TextPane pane;
-    pane.SetText("one\r\ntwo");
-    QCOMPARE(pane.LineBytes(2), QByteArray());
-    QCOMPARE(pane.LineBytes(1000000), QByteArray());
-    QCOMPARE(pane.LineBytes(-1), QByteArray());
+    pane.setText("one\r\ntwo");
+    QCOMPARE(pane.lineBytes(2), QByteArray());
+    QCOMPARE(pane.lineBytes(1000000), QByteArray());
+    QCOMPARE(pane.lineBytes(-1), QByteArray());
 }
 
 void TextPaneTest::changeSignalOnlyWhenTextChanges() {
     orvel::TextPane pane;
     QSignalSpy changes(&pane, &QPlainTextEdit::textChanged);
-    QVERIFY(!pane.SetText(""));
+    QVERIFY(!pane.setText(""));
     QCOMPARE(changes.count(), 0);
-    QVERIFY(pane.SetText("Abel\r\nand\r\n"));
+    QVERIFY(pane.setText("Abel\r\nand\r\n"));
     QCOMPARE(changes.count(), 1);
-    QVERIFY(!pane.SetText("Abel\r\nand\r\n"));
-    QVERIFY(!pane.SetText("Abel\nand\n"));  // the same lines with LF for CR LF
+    QVERIFY(!pane.setText("Abel\r\nand\r\n"));
+    QVERIFY(!pane.setText("Abel\nand\n"));  // the same lines with LF for CR LF
     QCOMPARE(changes.count(), 1);
-    QVERIFY(pane.SetText("Abel\r\nand"));
+    QVERIFY(pane.setText("Abel\r\nand"));
     QCOMPARE(changes.count(), 2);
-    QVERIFY(pane.SetText(""));
+    QVERIFY(pane.setText(""));
     QCOMPARE(changes.count(), 3);
-    QCOMPARE(pane.LineCount(), 0);
+    QCOMPARE(pane.lineCount(), 0);
 }
 
 void TextPaneTest::userEditsRaiseTheChangeSignal() {
@@ -156,15 +156,15 @@ void TextPaneTest::userEditsRaiseTheChangeSignal() {
     QTest::keyClicks(&pane, "ab");
     QTest::keyClick(&pane, Qt::Key_Return);
     QCOMPARE(changes.count(), 3);
-    QCOMPARE(pane.WholeText(), std::string("ab\r\n"));
-    QCOMPARE(pane.LineCount(), 1);
+    QCOMPARE(pane.wholeText(), std::string("ab\r\n"));
+    QCOMPARE(pane.lineCount(), 1);
     pane.undo();
     QCOMPARE(changes.count(), 4);
 }
 
 void TextPaneTest::settingTextLeavesThePaneAsSetPlainTextDoes() {
     // Two panes, scrolled down with the cursor at the end after an edit; one
-    // takes a new text through SetText, the other through Qt's setPlainText.
+    // takes a new text through setText, the other through Qt's setPlainText.
     std::string first, second;
     for (int i = 0; i < 300; ++i) {
         first += "line " + std::to_string(i) + "\r\n";
@@ -174,7 +174,7 @@ void TextPaneTest::settingTextLeavesThePaneAsSetPlainTextDoes() {
     for (orvel::TextPane* pane : {&ours, &theirs}) {
         pane->resize(200, 150);
         pane->show();
-        pane->SetText(first);
+        pane->setText(first);
         pane->moveCursor(QTextCursor::End);
         pane->setFocus();
         QTest::keyClicks(pane, "typed");
@@ -183,12 +183,12 @@ void TextPaneTest::settingTextLeavesThePaneAsSetPlainTextDoes() {
     }
     QSignalSpy changes(&ours, &QPlainTextEdit::textChanged);
     QSignalSpy theirChanges(&theirs, &QPlainTextEdit::textChanged);
-    ours.SetText(second);
+    ours.setText(second);
     std::string lf = second;
     std::erase(lf, '\r');
     theirs.setPlainText(QString::fromStdString(lf));
     QCoreApplication::processEvents();
-    QCOMPARE(ours.WholeText(), second);
+    QCOMPARE(ours.wholeText(), second);
     QCOMPARE(changes.count(), theirChanges.count());
     QCOMPARE(ours.textCursor().position(), theirs.textCursor().position());
     QCOMPARE(ours.verticalScrollBar()->value(), theirs.verticalScrollBar()->value());
@@ -217,25 +217,25 @@ void TextPaneTest::loadKeepsEveryByteAsSetTextDoes() {
     // One pane loads the file, the other is set to its bytes: they read the
     // same, and the loaded one looks and behaves the same.
     QFETCH(Bytes, bytes);
-    const QString file = Write(bytes);
+    const QString file = writeFile(bytes);
     orvel::TextPane loaded, set;
     for (orvel::TextPane* pane : {&loaded, &set}) {
         pane->resize(300, 200);
         pane->show();
-        pane->SetText("an earlier text\r\nscrolled\r\n" + std::string(400, 'x'));
+        pane->setText("an earlier text\r\nscrolled\r\n" + std::string(400, 'x'));
         pane->moveCursor(QTextCursor::End);
     }
-    loaded.LoadFromFile(file);
-    set.SetText(bytes);
+    loaded.loadFromFile(file);
+    set.setText(bytes);
     QCoreApplication::processEvents();
-    QCOMPARE(loaded.WholeText(), set.WholeText());
-    QCOMPARE(loaded.LineCount(), set.LineCount());
-    for (std::int32_t i = 0; i < set.LineCount(); i += 1 + set.LineCount() / 50) {
-        QCOMPARE(loaded.LineBytes(i), set.LineBytes(i));
+    QCOMPARE(loaded.wholeText(), set.wholeText());
+    QCOMPARE(loaded.lineCount(), set.lineCount());
+    for (std::int32_t i = 0; i < set.lineCount(); i += 1 + set.lineCount() / 50) {
+        QCOMPARE(loaded.lineBytes(i), set.lineBytes(i));
     }
-    QVERIFY(loaded.LinesAsSet() != nullptr);
-    const std::int32_t last = set.LinesAsSet()->Count() - 1;
-    QCOMPARE(loaded.LinesAsSet()->Span(0, last), set.LinesAsSet()->Span(0, last));
+    QVERIFY(loaded.linesAsSet() != nullptr);
+    const std::int32_t last = set.linesAsSet()->Count() - 1;
+    QCOMPARE(loaded.linesAsSet()->Span(0, last), set.linesAsSet()->Span(0, last));
     QCOMPARE(loaded.textCursor().position(), 0);
     QCOMPARE(loaded.verticalScrollBar()->value(), 0);
     QCOMPARE(loaded.document()->isUndoAvailable(), false);
@@ -248,18 +248,18 @@ void TextPaneTest::loadKeepsEveryByteAsSetTextDoes() {
 }
 
 void TextPaneTest::loadLetsEventsRun() {
-    const QString file = Write(BigText());
+    const QString file = writeFile(BigText());
     orvel::TextPane pane;
     pane.show();
     int passes = 0;
     {
         EveryPass count([&] { ++passes; });
-        pane.LoadFromFile(file);
+        pane.loadFromFile(file);
     }
     QVERIFY2(passes > 0, "no event ran during the load");
     // Loading the text the pane holds changes nothing.
     QSignalSpy changes(&pane, &QPlainTextEdit::textChanged);
-    pane.LoadFromFile(file);
+    pane.loadFromFile(file);
     QCOMPARE(changes.count(), 0);
 }
 
@@ -267,52 +267,52 @@ void TextPaneTest::editingAfterLoads() {
     // Twice, so that a loaded document also gives way to the next one; big
     // enough to be built on the side.
     const std::string text = "Abel\r\nand Cain\r\n" + BigText();
-    const QString file = Write(text);
+    const QString file = writeFile(text);
     orvel::TextPane pane;
     pane.show();
     pane.setFocus();
     for (int load = 0; load < 2; ++load) {
-        pane.LoadFromFile(load == 0 ? file : Write("other\r\n" + text));
-        pane.LoadFromFile(file);
+        pane.loadFromFile(load == 0 ? file : writeFile("other\r\n" + text));
+        pane.loadFromFile(file);
         QSignalSpy changes(&pane, &QPlainTextEdit::textChanged);
         QTest::keyClicks(&pane, "Seth ");
         QCOMPARE(changes.count(), 5);
-        QVERIFY(pane.LinesAsSet() == nullptr);  // the lines as set are stale now
-        QCOMPARE(pane.LineBytes(0), QByteArray("Seth Abel"));
+        QVERIFY(pane.linesAsSet() == nullptr);  // the lines as set are stale now
+        QCOMPARE(pane.lineBytes(0), QByteArray("Seth Abel"));
         pane.undo();
-        QCOMPARE(pane.WholeText(), text);
+        QCOMPARE(pane.wholeText(), text);
         pane.redo();
-        QCOMPARE(pane.LineBytes(0), QByteArray("Seth Abel"));
-        QCOMPARE(pane.LineCount(), 60002);
+        QCOMPARE(pane.lineBytes(0), QByteArray("Seth Abel"));
+        QCOMPARE(pane.lineCount(), 60002);
     }
 }
 
 void TextPaneTest::handlersDuringALoad() {
     const std::string big = BigText();
-    const QString bigFile = Write(big);
+    const QString bigFile = writeFile(big);
     orvel::TextPane pane;
     pane.show();
     pane.setFocus();
     {  // an edit made during the load goes with the rest of the text
         EveryPass type([&] { QTest::keyClicks(&pane, "x"); });
-        pane.LoadFromFile(bigFile);
+        pane.loadFromFile(bigFile);
     }
-    QCOMPARE(pane.WholeText(), big);
-    const QString later = Write("the later file\r\n");
-    pane.SetText("");
+    QCOMPARE(pane.wholeText(), big);
+    const QString later = writeFile("the later file\r\n");
+    pane.setText("");
     {  // a load started during the load wins
         bool started = false;
         EveryPass open([&] {
             if (!started) {
                 started = true;
-                pane.LoadFromFile(later);
+                pane.loadFromFile(later);
             }
         });
-        pane.LoadFromFile(bigFile);
+        pane.loadFromFile(bigFile);
         QVERIFY(started);
     }
-    QCOMPARE(pane.WholeText(), std::string("the later file\r\n"));
-    QVERIFY(pane.LinesAsSet() != nullptr);
+    QCOMPARE(pane.wholeText(), std::string("the later file\r\n"));
+    QVERIFY(pane.linesAsSet() != nullptr);
 }
 
 void TextPaneTest::longLinesWrapAnywhereOnScreenOnly() {
@@ -327,29 +327,29 @@ void TextPaneTest::longLinesWrapAnywhereOnScreenOnly() {
     pane.show();
     pane.setFocus();
     pane.setWordWrapMode(QTextOption::WordWrap);  // restored when the long line goes
-    pane.SetText(text);
+    pane.setText(text);
     QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
-    QCOMPARE(pane.LineCount(), 3);
-    QCOMPARE(pane.LineBytes(1), QByteArray::fromStdString(longLine));
+    QCOMPARE(pane.lineCount(), 3);
+    QCOMPARE(pane.lineBytes(1), QByteArray::fromStdString(longLine));
     const QString saved = files_.filePath("saved");
-    pane.SaveToFile(saved);
+    pane.saveToFile(saved);
     std::ifstream in(saved.toStdString(), std::ios::binary);
     QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), text);
     pane.moveCursor(QTextCursor::End);
     QTest::keyClicks(&pane, "ab");
-    QCOMPARE(pane.WholeText(), text + "ab");
-    pane.SetText("short\r\nlines");
+    QCOMPARE(pane.wholeText(), text + "ab");
+    pane.setText("short\r\nlines");
     QCOMPARE(pane.wordWrapMode(), QTextOption::WordWrap);
     for (const std::string& lines : {std::string(), BigText()}) {  // in place, and built aside
-        pane.LoadFromFile(Write(lines + text));
+        pane.loadFromFile(writeFile(lines + text));
         QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
-        QCOMPARE(pane.WholeText(), lines + text);
-        pane.LoadFromFile(Write(lines + "short"));
+        QCOMPARE(pane.wholeText(), lines + text);
+        pane.loadFromFile(writeFile(lines + "short"));
         QCOMPARE(pane.wordWrapMode(), QTextOption::WordWrap);
     }
 
     // Typed or pasted past the bound.
-    pane.SetText(std::string(orvel::TextPane::kLongLine - 2, 'y'));
+    pane.setText(std::string(orvel::TextPane::kLongLine - 2, 'y'));
     pane.moveCursor(QTextCursor::End);
     QTest::keyClicks(&pane, "z");
     QCoreApplication::processEvents();
@@ -357,14 +357,14 @@ void TextPaneTest::longLinesWrapAnywhereOnScreenOnly() {
     QTest::keyClicks(&pane, "z");
     QCoreApplication::processEvents();
     QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
-    pane.SetText("a");
+    pane.setText("a");
     QCOMPARE(pane.wordWrapMode(), QTextOption::WordWrap);
     QMimeData pasted;  // as a paste or a drop hands it over
     pasted.setText(QString::fromStdString("b\n" + longLine));
     pane.moveCursor(QTextCursor::End);
     pane.Paste(pasted);
     QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
-    QCOMPARE(pane.WholeText(), "ab\r\n" + longLine);
+    QCOMPARE(pane.wholeText(), "ab\r\n" + longLine);
 }
 
 QTEST_MAIN(TextPaneTest)

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "help/help_protocol.h"
 #include "main/auto_size_label.h"
 #include "main/placement.h"
 #include "main/progress_bar.h"
@@ -125,7 +126,7 @@ void TformMainTest::labelsSizeToCaption() {
     QCOMPARE(f.lbl_OrvelWords1->x(), std::max(808, f.Label2->geometry().right() + 4));
     const QPoint at = f.lbl_OrvelWords1->pos();
     const int narrow = f.lbl_OrvelWords1->width();
-    f.lbl_OrvelWords1->SetCaption(QStringLiteral("1234567890"));
+    f.lbl_OrvelWords1->setCaption(QStringLiteral("1234567890"));
     QVERIFY(f.lbl_OrvelWords1->width() > narrow);
     QCOMPARE(f.lbl_OrvelWords1->pos(), at);  // it grows to the right
     QCOMPARE(f.Label2->toolTip(), QStringLiteral("Count potentially includes unwanted spaces "));
@@ -162,15 +163,15 @@ void TformMainTest::window() {
     QCOMPARE(form_main, &f);
     QCOMPARE(f.windowTitle(), QStringLiteral("Process Bible to Unique Word List"));
     QCOMPARE(f.size(), QSize(1096, 683));
-    QCOMPARE(f.DesignedPosition(), QPoint(1628, 1));
+    QCOMPARE(f.designedPosition(), QPoint(1628, 1));
     const QList<QSize> iconSizes{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {256, 256}};
     QCOMPARE(f.windowIcon().availableSizes(), iconSizes);
     QCOMPARE(f.windowState(), Qt::WindowNoState);
     QCOMPARE(f.OpenBible->objectName(), QStringLiteral("OpenBible"));
     QCOMPARE(f.saveWordList->objectName(), QStringLiteral("saveWordList"));
-    QCOMPARE(f.prgs_bar_are_we_there_yet->Min(), 0);
-    QCOMPARE(f.prgs_bar_are_we_there_yet->Max(), 100);
-    QCOMPARE(f.prgs_bar_are_we_there_yet->Position(), 0);
+    QCOMPARE(f.prgs_bar_are_we_there_yet->minValue(), 0);
+    QCOMPARE(f.prgs_bar_are_we_there_yet->maxValue(), 100);
+    QCOMPARE(f.prgs_bar_are_we_there_yet->position(), 0);
 }
 
 void TformMainTest::valueLabelsAreWhiteOnDarkGreen() {
@@ -225,7 +226,8 @@ void TformMainTest::helpSettings() {
     QCOMPARE(h->property("helpKeyword").toString(), keyword);
     QCOMPARE(h->property("helpContext").toInt(), 0);
     if (holder.isEmpty()) {
-        QCOMPARE(h->property("helpFile").toString(), QStringLiteral("./DadUR/trial.ldp.chm"));
+        QCOMPARE(h->property("helpFile").toString(),
+                 QString::fromLatin1(orvel::help::kProgramHelpFile));
     }
 }
 
@@ -267,7 +269,7 @@ void TformMainTest::closeEndsWithoutQuestion() {
     } else {
         f.close();
     }
-    QTRY_VERIFY(f.EndRequested());  // a mnemonic presses the button after a short delay
+    QTRY_VERIFY(f.endRequested());  // a mnemonic presses the button after a short delay
     QVERIFY(f.isVisible());         // the window goes when the event loop ends
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }

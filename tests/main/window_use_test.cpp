@@ -130,15 +130,15 @@ void WindowUseTest::fileDropOpensAsOpenWould() {
 
     ScriptedWindow w;
     Tform_main& f = *w.window;
-    f.memo_Save_wordlist->SetText("list");
+    f.memo_Save_wordlist->setText("list");
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     const FileData data({QUrl::fromLocalFile(file)});
     QVERIFY(Drop(DropTarget(f, target), &data));
-    QTRY_COMPARE(f.memo_bible->WholeText(), opened.window->memo_bible->WholeText());
-    QCOMPARE(f.memo_bible->WholeText(),
+    QTRY_COMPARE(f.memo_bible->wholeText(), opened.window->memo_bible->wholeText());
+    QCOMPARE(f.memo_bible->wholeText(),
              std::string("In the beginning\r\nGod\r\ncreated caf?\r\nend"));
-    QCOMPARE(f.memo_Save_wordlist->WholeText(), std::string("list"));
+    QCOMPARE(f.memo_Save_wordlist->wholeText(), std::string("list"));
     QCOMPARE(f.cursor().shape(), Qt::ArrowCursor);
     QVERIFY(w.failures.empty());
 
@@ -156,12 +156,12 @@ void WindowUseTest::fileDropFailsAsOpenWould() {
 
     ScriptedWindow w;
     Tform_main& f = *w.window;
-    f.memo_bible->SetText("kept");
+    f.memo_bible->setText("kept");
     const FileData data({QUrl::fromLocalFile(missing)});
     QVERIFY(Drop(&f, &data));
     QTRY_COMPARE(w.failures.size(), std::size_t{1});
     QCOMPARE(w.failures[0], opened.failures[0]);  // "Unable to open file "..."
-    QCOMPARE(f.memo_bible->WholeText(), std::string("kept"));
+    QCOMPARE(f.memo_bible->wholeText(), std::string("kept"));
     QCOMPARE(f.cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -175,7 +175,7 @@ void WindowUseTest::textDropIsInserted() {
     QMimeData text;
     text.setText(QStringLiteral("dropped words"));
     QVERIFY(Drop(f.memo_Save_wordlist->viewport(), &text));
-    QCOMPARE(f.memo_Save_wordlist->WholeText(), std::string("dropped words"));
+    QCOMPARE(f.memo_Save_wordlist->wholeText(), std::string("dropped words"));
     QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("1"));  // the change handler ran
 
     const FileData web({QUrl(QStringLiteral("https://example.org/kjv.txt"))});
@@ -202,7 +202,7 @@ void WindowUseTest::enterPressesTheFocusedButton() {
     QFETCH(int, key);
     ScriptedWindow w;
     Tform_main& f = *w.window;
-    f.memo_bible->SetText("one two three");
+    f.memo_bible->setText("one two three");
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     auto* pressed = f.findChild<QPushButton*>(button);
@@ -217,7 +217,7 @@ void WindowUseTest::enterPressesTheFocusedButton() {
     } else if (button == QLatin1String("btn_Process")) {
         QCOMPARE(f.lbl_OrvelWords1->text(), QStringLiteral("3"));
     } else {
-        QVERIFY(f.EndRequested());
+        QVERIFY(f.endRequested());
     }
     // Ctrl+Return is no press; Return in a pane is still a line break.
     if (button != QLatin1String("BitBtn1")) {
@@ -227,7 +227,7 @@ void WindowUseTest::enterPressesTheFocusedButton() {
     }
     f.memo_bible->setFocus();
     QTest::keyClick(f.memo_bible, Qt::Key_Return);
-    QCOMPARE(f.memo_bible->LineCount(), 2);
+    QCOMPARE(f.memo_bible->lineCount(), 2);
 }
 
 // What assistive technology reads: each control's name, and each count with
@@ -248,7 +248,7 @@ void WindowUseTest::screenReaderNames() {
     QCOMPARE(name(f.lbl_KeyWords), QStringLiteral("Number of Unique Words: 0"));
     QCOMPARE(name(f.lbl_OrvelWords1), QStringLiteral("Approxiamate(!) Orvel Words: 0"));
 
-    f.memo_bible->SetText("And the LORD said, Let there be light: and there was light");
+    f.memo_bible->setText("And the LORD said, Let there be light: and there was light");
     f.btn_ProcessClick();
     QCOMPARE(name(f.lbl_KeyWords), QStringLiteral("Number of Unique Words: 10"));
     QCOMPARE(name(f.lbl_OrvelWords1), QStringLiteral("Approxiamate(!) Orvel Words: 12"));
@@ -347,8 +347,8 @@ void WindowUseTest::labelsInOtherFonts() {
     };
     check("as built");
     badgeClear("as built");
-    f.lbl_KeyWords->SetCaption(QStringLiteral("1234567890"));
-    f.lbl_OrvelWords1->SetCaption(QStringLiteral("2147483647"));
+    f.lbl_KeyWords->setCaption(QStringLiteral("1234567890"));
+    f.lbl_OrvelWords1->setCaption(QStringLiteral("2147483647"));
     check("with long counts");
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));

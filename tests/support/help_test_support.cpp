@@ -60,10 +60,25 @@ std::optional<QByteArray> Environment(const char* name) {
     return qgetenv(name);
 }
 
+// The program's help file for the working folder folder.
+QString HelpFileIn(const QString& folder) {
+    return QDir::cleanPath(folder + QLatin1Char('/') + QString::fromLatin1(kProgramHelpFile));
+}
+
+// The folder of folder's help file and, with withFile, a stand-in help file.
+void PlantHelpFile(const QString& folder, bool withFile) {
+    QDir().mkpath(QFileInfo(HelpFileIn(folder)).path());
+    if (withFile) {
+        QFile file(HelpFileIn(folder));
+        file.open(QIODevice::WriteOnly);
+        file.write("not really a chm file");
+    }
+}
+
 }  // namespace
 
 std::string ThisProcessChannel() {
-    return ChannelName(LHelpConnector::ProcessEnvironment().programFileName,
+    return ChannelName(LHelpConnector::processEnvironment().programFileName,
                        QCoreApplication::applicationPid());
 }
 
@@ -71,7 +86,7 @@ TestWindow::TestWindow(std::unique_ptr<MessagePresenter> real)
     : window(std::make_unique<QWidget>()) {
     window->setObjectName(QStringLiteral("form_main"));
     SetKeyword(window.get(), "main");
-    window->setProperty("helpFile", QStringLiteral("./DadUR/trial.ldp.chm"));
+    window->setProperty("helpFile", QString::fromLatin1(kProgramHelpFile));
     Add<QPlainTextEdit>(window.get(), "memo_bible");
     SetKeyword(Add<QPlainTextEdit>(window.get(), "memo_Save_wordlist"),
                "orvel/general instructions.html");
@@ -90,11 +105,11 @@ TestWindow::TestWindow(std::unique_ptr<MessagePresenter> real)
     system = new HelpSystem(std::move(real), window.get());
     database = new CHMHelpDatabase(system, window.get());
     database->setObjectName(QStringLiteral("CHMHelpDatabase1"));
-    database->SetFilename(QStringLiteral("./DadUR/trial.ldp.chm"));
-    database->SetKeywordPrefix(QStringLiteral("orvel"));
+    database->setFilename(QString::fromLatin1(kProgramHelpFile));
+    database->setKeywordPrefix(QString::fromLatin1(kProgramKeywordPrefix));
     connector = new LHelpConnector(system, window.get());
     connector->setObjectName(QStringLiteral("LHelpConnector1"));
-    connector->SetLHelpPath(QStringLiteral("lhelp"));
+    connector->setLHelpPath(QString::fromLatin1(kViewerProgram));
 }
 
 TestWindow::~TestWindow() = default;
@@ -104,8 +119,8 @@ QWidget* TestWindow::Control(const QString& name) const {
 }
 
 void TestWindow::TestWaits(int startPauseMs, int replyWaitMs) {
-    connector->Timings().startPause = std::chrono::milliseconds(startPauseMs);
-    connector->Timings().replyWait = std::chrono::milliseconds(replyWaitMs);
+    connector->timings().startPause = std::chrono::milliseconds(startPauseMs);
+    connector->timings().replyWait = std::chrono::milliseconds(replyWaitMs);
 }
 
 Sandbox::Sandbox(bool withHelpFile, const QString& workSuffix) {
@@ -118,12 +133,7 @@ Sandbox::Sandbox(bool withHelpFile, const QString& workSuffix) {
     QFile::setPermissions(RuntimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(RuntimeFolder()));
     workFolder_ = root_.filePath(QStringLiteral("work") + workSuffix);
-    QDir().mkpath(workFolder_ + QStringLiteral("/DadUR"));
-    if (withHelpFile) {
-        QFile file(HelpFilePath());
-        file.open(QIODevice::WriteOnly);
-        file.write("not really a chm file");
-    }
+    PlantHelpFile(workFolder_, withHelpFile);
     QDir().mkpath(root_.filePath(QStringLiteral("viewer")));
     qputenv("ORVEL_TEST_VIEWER_DIR", QFile::encodeName(root_.filePath(QStringLiteral("viewer"))));
     qunsetenv("ORVEL_TEST_VIEWER_OPEN");
@@ -140,7 +150,7 @@ Sandbox::~Sandbox() {
 }
 
 QString Sandbox::HelpFilePath() const {
-    return workFolder_ + QStringLiteral("/DadUR/trial.ldp.chm");
+    return HelpFileIn(workFolder_);
 }
 
 void Sandbox::UseViewerOnPath(bool on) {
@@ -158,12 +168,7 @@ QString Sandbox::EmptyFolder() const {
 
 QString Sandbox::MakeFolder(const QString& name, bool withHelpFile) const {
     const QString folder = root_.filePath(name);
-    QDir().mkpath(folder + QStringLiteral("/DadUR"));
-    if (withHelpFile) {
-        QFile file(folder + QStringLiteral("/DadUR/trial.ldp.chm"));
-        file.open(QIODevice::WriteOnly);
-        file.write("not really a chm file");
-    }
+    PlantHelpFile(folder, withHelpFile);
     return folder;
 }
 

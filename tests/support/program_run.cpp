@@ -16,6 +16,8 @@ extern char** environ;
 #endif
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -157,6 +159,29 @@ int RunBuiltProgram(const std::string& program, const std::vector<std::string>& 
     const std::string first = command.front();
     command.erase(command.begin());
     return RunProgram(first, command, streams, environment);
+}
+
+Outcome RunBuiltProgramCaught(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& stdinFile, const std::filesystem::path& folder,
+                              const std::vector<std::string>* environment) {
+    const std::filesystem::path outFile = folder / ".stdout";
+    const std::filesystem::path errFile = folder / ".stderr";
+    const auto take = [](const std::filesystem::path& file) {
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        return bytes;
+    };
+    Outcome outcome;
+    outcome.status = RunBuiltProgram(program, args, {stdinFile, outFile.string(), errFile.string()},
+                                     environment);
+    outcome.out = take(outFile);
+    outcome.err = take(errFile);
+    return outcome;
 }
 
 }  // namespace orvel::testing

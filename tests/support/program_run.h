@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #endif
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,5 +72,20 @@ bool UnderEmulator();
 // build for another CPU.
 int RunBuiltProgram(const std::string& program, const std::vector<std::string>& args,
                     const Streams& streams, const std::vector<std::string>* environment = nullptr);
+
+// What a run gave: its exit status (-1 when it could not be started) and what
+// it wrote on its standard output and standard error.
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// RunBuiltProgram with standard input from the file stdinFile and standard
+// output and error caught in the files .stdout and .stderr of folder, which
+// are read back and removed.
+Outcome RunBuiltProgramCaught(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& stdinFile, const std::filesystem::path& folder,
+                              const std::vector<std::string>* environment = nullptr);
 
 }  // namespace orvel::testing

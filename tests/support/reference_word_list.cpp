@@ -48,7 +48,8 @@ std::string ReferenceWordSet::Text() const {
 
 void ReferenceCollection::CollectWord(std::string_view word) {
     ++rawWords_;
-    ReferenceWordSet& target = static_cast<unsigned char>(word[0]) >= 97 ? lower_ : upper_;
+    ReferenceWordSet& target =
+        static_cast<unsigned char>(word[0]) >= ASCIILOWERSTART ? lower_ : upper_;
     if (target.IndexOf(word) == -1) {
         target.Add(word);
     }

@@ -20,8 +20,8 @@ class ScriptedWindow {
         orvel::RegisterMainLayouts(layouts_);
         layouts_.SetRequired(true);
         window = std::make_unique<Tform_main>(layouts_);
-        window->SetFailureReporter([this](const std::string& m) { failures.push_back(m); });
-        window->SetDialogRunner([this](QFileDialog& dialog) -> std::optional<QString> {
+        window->setFailureReporter([this](const std::string& m) { failures.push_back(m); });
+        window->setDialogRunner([this](QFileDialog& dialog) -> std::optional<QString> {
             seenTitles.push_back(dialog.windowTitle());
             seenSelections.push_back(dialog.selectedFiles().value(0));
             seenFolders.push_back(dialog.directory().absolutePath());

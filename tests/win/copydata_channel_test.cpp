@@ -100,7 +100,7 @@ class CopyDataChannelTest : public ::testing::Test {
 
     std::optional<HelpMessage> Show(const std::string& page = kPage) {
         eventRuns_ = 0;
-        return client_->ShowPage(ChmPageReference("./DadUR/trial.ldp.chm", page), "lhelp");
+        return client_->ShowPage(ChmPageReference(kProgramHelpFile, page), kViewerProgram);
     }
     void SetReply(const std::string& reply) {
         std::ofstream(root_ / "control" / "reply", std::ios::trunc) << reply;

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool failed = false;
-    window->SetFailureReporter([&failed](const std::string& message) {
+    window->setFailureReporter([&failed](const std::string& message) {
         std::fprintf(stderr, "orvel_help_pictures: the window says: %s\n", message.c_str());
         failed = true;
     });
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QString chosen;
-    window->SetDialogRunner([&chosen](QFileDialog&) -> std::optional<QString> { return chosen; });
+    window->setDialogRunner([&chosen](QFileDialog&) -> std::optional<QString> { return chosen; });
 
     window->show();
     QApplication::processEvents();
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
         focused->clearFocus();
     }
     QApplication::processEvents();
-    if (failed || window->memo_Save_wordlist->LineCount() == 0) {
+    if (failed || window->memo_Save_wordlist->lineCount() == 0) {
         std::fprintf(stderr, "orvel_help_pictures: Process gave no list\n");
         return 1;
     }
@@ -182,11 +182,11 @@ int main(int argc, char** argv) {
     const orvel::ProgressBar* bar = window->prgs_bar_are_we_there_yet;
     QElapsedTimer waited;
     waited.start();
-    while ((bar->value() != bar->Position() || bar->maximum() != bar->Max()) &&
+    while ((bar->value() != bar->position() || bar->maximum() != bar->maxValue()) &&
            waited.elapsed() < 5000) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    if (failed || bar->Position() == 0 || bar->value() != bar->Position()) {
+    if (failed || bar->position() == 0 || bar->value() != bar->position()) {
         std::fprintf(stderr, "orvel_help_pictures: the bar did not move\n");
         return 1;
     }

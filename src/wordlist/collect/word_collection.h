@@ -40,6 +40,7 @@
 #include "wordlist/index/word_index.h"
 #include "wordlist/order/collator.h"
 #include "wordlist/order/word_set.h"
+#include "wordlist/scan/word_extraction.h"
 
 namespace orvel {
 
@@ -161,7 +162,7 @@ class WordCollection {
     using Group = collection_detail::WordGroup;
 
     Group& GroupOf(std::string_view word) {
-        return static_cast<unsigned char>(word.front()) >= 97 ? lower_ : upper_;
+        return static_cast<unsigned char>(word.front()) >= ASCIILOWERSTART ? lower_ : upper_;
     }
 
     const Collator* collator_;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "wordlist/scan/word_extraction.h"
+
 namespace orvel::index_layout {
 
 // Each group's index is in 2^kPartBits parts, chosen by the top bits of a
@@ -26,9 +28,10 @@ inline constexpr std::size_t kParts = 2 * kPartsPerGroup;
 constexpr std::size_t PartOf(std::uint64_t hash) {
     return static_cast<std::size_t>(hash >> (64 - kPartBits));
 }
-// A word's part among all Parts: a first byte of 97 and up is the small group.
+// A word's part among all Parts: a first byte of ASCIILOWERSTART and up is the
+// small group.
 constexpr std::size_t PartOfWord(unsigned char firstByte, std::uint64_t hash) {
-    return (firstByte >= 97 ? kPartsPerGroup : 0) + PartOf(hash);
+    return (firstByte >= ASCIILOWERSTART ? kPartsPerGroup : 0) + PartOf(hash);
 }
 
 // The slot a lookup starts from in a table of slots slots (a power of two):

@@ -24,6 +24,9 @@
 
 namespace orvel {
 
+// The name of the root collation order, the C locale's.
+inline constexpr const char* kRootLocale = "root";
+
 class Collator {
   public:
     virtual ~Collator() = default;
@@ -34,7 +37,7 @@ class Collator {
     // Appends the sort key of word to key.
     virtual void AppendSortKey(std::string_view word, std::string& key) const = 0;
 
-    // The locale this collator follows ("root" for the C locale).
+    // The locale this collator follows (kRootLocale for the C locale).
     virtual std::string LocaleName() const = 0;
 
     // An independent collator with the same settings, for another thread: a

@@ -41,7 +41,7 @@ std::string IcuLocaleFor(std::string_view posixName) {
     if (base.empty() || base == "C" || base == "POSIX") {
         // ICU maps these to en_US_POSIX, which sorts every capital before every
         // small letter and keeps "A" and "a" apart: the root order is meant.
-        return "root";
+        return kRootLocale;
     }
     const std::string id = base + modifier;
     char canonical[ULOC_FULLNAME_CAPACITY] = {};
@@ -49,14 +49,14 @@ std::string IcuLocaleFor(std::string_view posixName) {
     const int32_t length = uloc_canonicalize(id.c_str(), canonical, sizeof canonical, &status);
     if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING ||
         length >= static_cast<int32_t>(sizeof canonical)) {
-        return "root";  // not a name ICU can read: the root order, as for C
+        return kRootLocale;  // not a name ICU can read: the root order, as for C
     }
     return canonical;
 }
 
 IcuCollator::IcuCollator(const std::string& icuLocale) {
     UErrorCode status = U_ZERO_ERROR;
-    collator_ = ucol_open(icuLocale == "root" ? "" : icuLocale.c_str(), &status);
+    collator_ = ucol_open(icuLocale == kRootLocale ? "" : icuLocale.c_str(), &status);
     Check(status);
     // Case is gone from the lowered words, so the third level can only hold
     // the marks of a tailoring's contractions (Hungarian "ccs" is "cscs"
@@ -71,7 +71,7 @@ IcuCollator::IcuCollator(const std::string& icuLocale) {
         ucol_close(collator_);
         Check(status);
     }
-    locale_ = (actual == nullptr || *actual == '\0') ? "root" : actual;
+    locale_ = (actual == nullptr || *actual == '\0') ? kRootLocale : actual;
     RankLetters();
 }
 
@@ -235,14 +235,14 @@ std::unique_ptr<Collator> MakeCollator(std::string_view localeName, std::string*
     try {
         return std::make_unique<IcuCollator>(id);
     } catch (const SystemError& e) {
-        if (id == "root" || e.code() == U_MEMORY_ALLOCATION_ERROR) {
+        if (id == kRootLocale || e.code() == U_MEMORY_ALLOCATION_ERROR) {
             throw;
         }
         if (refused != nullptr) {
             *refused = "the collation locale \"" + std::string(localeName) +
                        "\" cannot be used: the root order is used";
         }
-        return std::make_unique<IcuCollator>("root");
+        return std::make_unique<IcuCollator>(kRootLocale);
     }
 }
 

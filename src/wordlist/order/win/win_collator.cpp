@@ -52,7 +52,7 @@ std::wstring UserDefaultLocaleName() {
 WinCollator::WinCollator(std::wstring windowsLocale) : locale_(std::move(windowsLocale)) {}
 
 std::string WinCollator::LocaleName() const {
-    return locale_.empty() ? "root" : win::Utf8FromWide(locale_);
+    return locale_.empty() ? kRootLocale : win::Utf8FromWide(locale_);
 }
 
 std::unique_ptr<Collator> WinCollator::Clone() const {
