@@ -126,9 +126,12 @@ TEST_F(English, CollectionSetsGrowByTheSameRule) {
         return Finished(collection);
     };
     for (int i = 0; i < 300; ++i) {
-        const std::string w = "w" + std::string(static_cast<std::size_t>(i % 7 + 1), 'a') +
-                              static_cast<char>('a' + i / 26 % 26) +
-                              static_cast<char>('a' + i % 26);
+        // Appended, not added up: MinGW's GCC 12 warns of a false overlap in
+        // "w" + std::string(...) here.
+        std::string w = "w";
+        w.append(static_cast<std::size_t>(i % 7 + 1), 'a');
+        w += static_cast<char>('a' + i / 26 % 26);
+        w += static_cast<char>('a' + i % 26);
         seen.push_back(w);
         oneByOne.Add(w);
         if (i % 37 == 0) {
