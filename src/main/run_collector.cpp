@@ -172,16 +172,16 @@ FinishedWords RunCollector::Finish() {
         StopWorkers();
         kept_ = pieces_.size();
     }
-    std::vector<WordCollection*> parts;
+    std::vector<WordCollection*> collections;
     for (std::size_t i = 0; i < kept_; ++i) {
-        parts.push_back(pieces_[i].words.get());
+        collections.push_back(pieces_[i].words.get());
     }
     if (own_ != nullptr) {
-        parts.push_back(own_.get());
+        collections.push_back(own_.get());
     }
     // Into the first: the earliest piece's spelling stays whatever the order.
-    WordCollection* const first = parts.front();
-    first->MergeAll(std::span<WordCollection* const>(parts).subspan(1), threads_);
+    WordCollection* const first = collections.front();
+    first->MergeAll(std::span<WordCollection* const>(collections).subspan(1), threads_);
     // Nothing else runs while the words are sorted: every core may.
     return std::move(*first).Finish(CoresOfThisMachine());
 }

@@ -16,6 +16,10 @@
 // merge keeps the spelling met first in the text. So the result is, byte for
 // byte, that of scanning every line in turn on one thread.
 //
+// Not the engine's OwnCollectionsCollector: that one cuts a byte stream into
+// blocks and is read only at the end, where a run waits at each pause and
+// drops the pieces after it when the pane changes.
+//
 // Qt-free: the workers read only the lines, never the pane.
 #pragma once
 

@@ -1,5 +1,5 @@
-// WordSet and WordCollection: the worked examples, the set's operations and
-// growth, and the engine against the plain algorithm on random input.
+// WordCollection: the worked examples, its sets' growth, counts and merges,
+// and the engine against the plain algorithm on random input.
 #include "wordlist/collect/word_collection.h"
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,9 +18,6 @@
 #include "wordlist/collect/parallel_collector.h"
 #include "wordlist/collect/parallel_tasks.h"
 #include "wordlist/collect/word_list_builder.h"
-#include "wordlist/index/byte_arena.h"
-#include "wordlist/index/index_layout.h"
-#include "wordlist/index/word_fingerprint.h"
 #include "wordlist/order/collator.h"
 #include "wordlist/order/word_set.h"
 
@@ -117,50 +113,6 @@ TEST_F(English, WorkedExampleOneIsSixtySixBytesInTwoSets) {
     EXPECT_EQ(words.WordList().WordAt(1), "and");
 }
 
-TEST_F(English, FindIndexOfAndAdd) {
-    WordSet set(*collator_);
-    EXPECT_FALSE(set.Find("lamp").found);
-    EXPECT_EQ(set.Find("lamp").position, 0);
-    EXPECT_EQ(set.IndexOf("lamp"), -1);
-    EXPECT_EQ(set.Add("lamp"), 0);
-    EXPECT_EQ(set.Add("abel"), 0);
-    EXPECT_EQ(set.Add("zeal"), 2);
-    EXPECT_EQ(set.Add("oil"), 2);
-    // An equal word (case ignored) leaves the set as it is and gives its position.
-    EXPECT_EQ(set.Add("OIL"), 2);
-    EXPECT_EQ(set.Count(), 4);
-    EXPECT_EQ(set.WordAt(2), "oil");
-    EXPECT_EQ(set.IndexOf("ZEAL"), 3);
-    const WordSet::FindResult between = set.Find("m");
-    EXPECT_FALSE(between.found);
-    EXPECT_EQ(between.position, 2);  // after abel and lamp
-    EXPECT_EQ(set.Find("zzz").position, 4);
-    EXPECT_EQ(set.Text(), "abel\r\nlamp\r\noil\r\nzeal\r\n");
-    EXPECT_THROW(set.WordAt(4), std::out_of_range);
-    EXPECT_EQ(WordSet(*collator_).Text(), "");
-}
-
-TEST_F(English, CapacityFollowsTheGrowthRule) {
-    const std::vector<std::int32_t> expected = {4, 16, 64, 256, 320, 400, 500, 625, 781, 976, 1220};
-    std::vector<std::int32_t> seen;
-    WordSet set(*collator_);
-    EXPECT_EQ(set.Capacity(), 0);
-    std::int32_t last = 0;
-    for (int i = 0; i < 1100; ++i) {
-        std::string w;
-        for (int n = i; n > 0 || w.empty(); n /= 26) {
-            w.push_back(static_cast<char>('a' + n % 26));
-        }
-        set.Add(w);
-        if (set.Capacity() != last) {
-            last = set.Capacity();
-            seen.push_back(last);
-        }
-    }
-    EXPECT_EQ(set.Count(), 1100);
-    EXPECT_EQ(seen, expected);
-}
-
 // The collection files new words in bulk; its sets must grow by the same
 // rule as if every word had been added one by one, whatever their number.
 TEST_F(English, CollectionSetsGrowByTheSameRule) {
@@ -174,9 +126,12 @@ TEST_F(English, CollectionSetsGrowByTheSameRule) {
         return Finished(collection);
     };
     for (int i = 0; i < 300; ++i) {
-        const std::string w = "w" + std::string(static_cast<std::size_t>(i % 7 + 1), 'a') +
-                              static_cast<char>('a' + i / 26 % 26) +
-                              static_cast<char>('a' + i % 26);
+        // Appended, not added up: MinGW's GCC 12 warns of a false overlap in
+        // "w" + std::string(...) here.
+        std::string w = "w";
+        w.append(static_cast<std::size_t>(i % 7 + 1), 'a');
+        w += static_cast<char>('a' + i / 26 % 26);
+        w += static_cast<char>('a' + i % 26);
         seen.push_back(w);
         oneByOne.Add(w);
         if (i % 37 == 0) {
@@ -247,92 +202,6 @@ TEST(Counts, EachListedWordWithHowOftenItWasMet) {
         repeats.CollectWord(w);
     }
     EXPECT_EQ(Finished(repeats).CountedListText(), "Lord\t1\r\nZion\t3\r\nlORD\t2\r\n");
-}
-
-// Two words of one length that share their first eight (or sixteen) letters,
-// the tag of their slot key and the slot a lookup starts from (in any table of
-// up to kSlotsSearched slots) look the same to the index; only the letters
-// after those tell them apart. Found by search, so the pair collides whatever
-// the hash and the layout are.
-constexpr std::size_t kSlotsSearched = 4096;
-
-struct PlaceHash {
-    std::size_t operator()(const std::pair<std::uint64_t, std::size_t>& place) const {
-        return std::hash<std::uint64_t>{}(place.first ^ place.second * 0x9E3779B97F4A7C15ull);
-    }
-};
-
-TEST(Counts, WordsThatLookAlikeToTheIndexStayApart) {
-    const std::unique_ptr<Collator> collator = MakeCollator("en_US");
-    for (const std::size_t shared : {8u, 16u}) {
-        const std::string prefix = std::string("abcdefghijklmnop").substr(0, shared);
-        std::unordered_map<std::pair<std::uint64_t, std::size_t>, std::string, PlaceHash> seen;
-        std::string first, second;
-        for (std::uint32_t n = 0; second.empty(); ++n) {
-            std::string word = prefix;
-            for (std::uint32_t rest = n, k = 0; k < 5; ++k, rest /= 26) {
-                word += static_cast<char>('a' + rest % 26);
-            }
-            const std::uint64_t hash = FingerprintOf(word).hash;
-            const auto [it, fresh] =
-                seen.emplace(std::pair(index_layout::SlotTag(hash, word.size()),
-                                       index_layout::HomeSlot(hash, kSlotsSearched)),
-                             word);
-            if (!fresh) {
-                first = it->second;
-                second = word;
-            }
-        }
-        WordCollection collection(*collator);
-        collection.SetCounting(true);
-        std::string shouted = first;
-        shouted.back() = static_cast<char>(shouted.back() - 'a' + 'A');
-        for (const std::string& w : {first, second, shouted, first}) {
-            collection.CollectWord(w);
-        }
-        const bool firstSorts = first < second;  // small letters of one length: as bytes
-        const std::string expected = firstSorts ? first + "\t3\r\n" + second + "\t1\r\n"
-                                                : second + "\t1\r\n" + first + "\t3\r\n";
-        EXPECT_EQ(Finished(collection).CountedListText(), expected)
-            << "sharing " << shared << " letters";
-    }
-}
-
-// A short word is known by its first eight bytes, zero-padded: a word that
-// ends with a zero byte must still not be taken for the word without it, even
-// where both start from one slot of one part of the index (a pair found by
-// search, so that it collides whatever the hash is).
-TEST(Counts, WordsEndingInZeroBytesStayApart) {
-    const std::unique_ptr<Collator> collator = MakeCollator("en_US");
-    const auto place = [](const std::string& word) {
-        const std::uint64_t hash = FingerprintOf(word).hash;
-        return std::pair(index_layout::PartOf(hash), index_layout::HomeSlot(hash, kSlotsSearched));
-    };
-    std::string word;
-    for (std::uint32_t n = 0; word.empty(); ++n) {
-        std::string candidate;
-        for (std::uint32_t rest = n, k = 0; k < 5; ++k, rest /= 26) {
-            candidate += static_cast<char>('a' + rest % 26);
-        }
-        if (place(candidate) == place(candidate + '\0')) {
-            word = candidate;
-        }
-    }
-    const std::string zero = word + '\0';
-    ASSERT_TRUE(index_layout::IsShort(word));  // the two tables, side by side
-    ASSERT_FALSE(index_layout::IsShort(zero));
-    WordCollection collection(*collator);
-    collection.SetCounting(true);
-    for (const std::string& w : {word, zero, word}) {
-        collection.CollectWord(w);
-    }
-    const FinishedWords words = Finished(collection);
-    ASSERT_EQ(words.WordList().Count(), 2);
-    const std::string counted = words.CountedListText();
-    EXPECT_NE(counted.find(word + "\t2\r\n"), std::string::npos)
-        << ::testing::PrintToString(counted);
-    EXPECT_NE(counted.find(zero + "\t1\r\n"), std::string::npos)
-        << ::testing::PrintToString(counted);
 }
 
 // Counts against a plain tally, over enough distinct words that every part's
@@ -453,25 +322,25 @@ TEST(Merge, PiecesInAnyOrderGiveTheWholeText) {
         }
         // Cut the lines into pieces, some of them empty.
         const int pieces = std::uniform_int_distribution<int>(1, 9)(rng);
-        std::vector<WordCollection> parts;
+        std::vector<WordCollection> collections;
         std::size_t at = 0;
         for (int p = 0; p < pieces; ++p) {
-            parts.emplace_back(*collator);
-            parts.back().SetCounting(true);
-            parts.back().SetPiece(static_cast<std::uint32_t>(p));
+            collections.emplace_back(*collator);
+            collections.back().SetCounting(true);
+            collections.back().SetPiece(static_cast<std::uint32_t>(p));
             const std::size_t end =
                 p + 1 == pieces ? lines.size()
                                 : std::uniform_int_distribution<std::size_t>(at, lines.size())(rng);
-            WordListBuilder builder(parts.back());
+            WordListBuilder builder(collections.back());
             for (; at < end; ++at) {
                 builder.ScanLine(lines[at]);
             }
         }
-        std::shuffle(parts.begin(), parts.end(), rng);
-        for (std::size_t p = 1; p < parts.size(); ++p) {
-            parts[0].Merge(std::move(parts[p]));
+        std::shuffle(collections.begin(), collections.end(), rng);
+        for (std::size_t p = 1; p < collections.size(); ++p) {
+            collections[0].Merge(std::move(collections[p]));
         }
-        const FinishedWords merged = Finished(parts[0]);
+        const FinishedWords merged = Finished(collections[0]);
         const FinishedWords expected = Finished(whole);
         ASSERT_EQ(merged.RawWords(), expected.RawWords()) << "seed " << seed;
         ASSERT_EQ(merged.CountedListText(), expected.CountedListText()) << "seed " << seed;
@@ -495,115 +364,6 @@ static_assert(!FinishesInPlace<WordCollection>);
 static_assert(requires(WordCollection && c) {
     { std::move(c).Finish(1u) } -> std::same_as<FinishedWords>;
 });
-
-}  // namespace
-}  // namespace orvel
-
-namespace orvel {
-namespace {
-
-// Sets large enough to be keyed and sorted on several threads: in the root
-// order, words of small letters sort as their letters do.
-TEST(LargeSets, SortedOnManyThreadsAsOnOne) {
-    const std::unique_ptr<Collator> collator = MakeCollator("C");
-    std::mt19937 rng(8);
-    std::vector<std::string> words;
-    for (int i = 0; i < 300000; ++i) {
-        std::string w;
-        const int length = std::uniform_int_distribution<int>(1, 12)(rng);
-        for (int k = 0; k < length; ++k) {
-            w.push_back(static_cast<char>('a' + std::uniform_int_distribution<int>(0, 25)(rng)));
-        }
-        words.push_back(w);
-    }
-    WordCollection collection(*collator);
-    for (const std::string& w : words) {
-        collection.CollectWord(w);
-    }
-    const FinishedWords finished = Finished(collection);
-    std::vector<std::string> expected = words;
-    std::sort(expected.begin(), expected.end());
-    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-    ASSERT_GT(expected.size(), 200000u);
-    std::string text;
-    for (const std::string& w : expected) {
-        text += w + "\r\n";
-    }
-    EXPECT_EQ(finished.ListText(), text);
-}
-
-// Mixed case, long shared beginnings (keys alike in their first bytes) and
-// locales with tailored letters: one thread and many give the same list, and
-// every set is in the collator's order.
-class LargeMixedSets : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(LargeMixedSets, SortedOnManyThreadsAsOnOne) {
-    const std::unique_ptr<Collator> collator = MakeCollator(GetParam());
-    std::mt19937 rng(11);
-    const auto letter = [&] {
-        const int k = std::uniform_int_distribution<int>(0, 51)(rng);
-        return static_cast<char>(k < 26 ? 'a' + k : 'A' + k - 26);
-    };
-    const std::string beginnings[] = {"", "", "Chochol", "aaaaaaaaa", "Thequickbrown"};
-    WordCollection oneCollection(*collator);
-    WordCollection manyCollection(*collator);
-    for (int i = 0; i < 250000; ++i) {
-        std::string w = beginnings[std::uniform_int_distribution<int>(0, 4)(rng)];
-        const int length = std::uniform_int_distribution<int>(1, 10)(rng);
-        for (int k = 0; k < length; ++k) {
-            w.push_back(letter());
-        }
-        oneCollection.CollectWord(w);
-        manyCollection.CollectWord(w);
-    }
-    const FinishedWords one = std::move(oneCollection).Finish(1);
-    const FinishedWords many = std::move(manyCollection).Finish(6);
-    ASSERT_GT(one.WordList().Count(), 65536);
-    EXPECT_EQ(many.ListText(), one.ListText());
-    for (const WordSet* set : {&one.UpperWordList(), &one.WordList()}) {
-        for (std::int32_t i = 1; i < set->Count(); ++i) {
-            ASSERT_LT(collator->Compare(set->WordAt(i - 1), set->WordAt(i)), 0)
-                << set->WordAt(i - 1) << " before " << set->WordAt(i);
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Locales, LargeMixedSets,
-                         ::testing::Values("C", "en_US", "sv_SE", "cs_CZ", "lt_LT"));
-
-}  // namespace
-}  // namespace orvel
-
-namespace orvel {
-namespace {
-
-// Every stored string stays as it was, whatever its size against the chunks
-// (which start small and grow) and whatever came before it, with chunks from
-// the heap or from a pool.
-TEST(ByteArena, KeepsEveryStringWhateverItsSize) {
-    ByteArena onHeap;
-    ByteArena inPool(std::make_shared<BlockPool>());
-    for (ByteArena* arena : {&onHeap, &inPool}) {
-        std::vector<std::pair<const char*, std::string>> stored;
-        const std::size_t sizes[] = {1,     7,     1000,  1023,  1024, 1025,  2000, 5000,
-                                     16383, 16384, 16385, 70000, 3,    65536, 9};
-        for (int round = 0; round < 3; ++round) {
-            for (const std::size_t size : sizes) {
-                std::string text(size, '\0');
-                for (std::size_t i = 0; i < size; ++i) {
-                    text[i] = static_cast<char>('a' + (i * 7 + size + round) % 26);
-                }
-                const std::size_t half = size / 2;
-                const char* at = arena->Store(std::string_view(text).substr(0, half),
-                                              std::string_view(text).substr(half), 8);
-                stored.emplace_back(at, text + std::string(8, '\0'));
-            }
-        }
-        for (const auto& [at, text] : stored) {
-            ASSERT_EQ(std::string_view(at, text.size()), text);
-        }
-    }
-}
 
 }  // namespace
 }  // namespace orvel

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/extraction_cases.h"
 #include "support/random_text.h"
 #include "wordlist/collect/word_collection.h"
+#include "wordlist/order/collator.h"
 #include "wordlist/reading/text_decoding.h"
 #include "wordlist/scan/word_extraction.h"
 
@@ -150,6 +152,30 @@ TEST(WordListBuilder, AZeroByteEndsOnlyItsOwnInput) {
     builder.EndInput();
     EXPECT_EQ(std::move(collection).Finish(1).ListText(), "kept\r\nnext\r\n");
 }
+
+class BuilderTable : public ::testing::TestWithParam<testing::ExtractionCase> {};
+
+// The builder's line, through the scanner into a collection: the words, each
+// as often as the row has it, and the count of all of them.
+TEST_P(BuilderTable, BuilderCollectsTheSameWords) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    WordCollection scanned(*collator);
+    WordCollection expected(*collator);
+    scanned.SetCounting(true);
+    expected.SetCounting(true);
+    WordListBuilder builder(scanned);
+    builder.ScanLine(GetParam().line);
+    for (const std::string& w : GetParam().words) {
+        expected.CollectWord(w);
+    }
+    const FinishedWords got = std::move(scanned).Finish(1);
+    const FinishedWords want = std::move(expected).Finish(1);
+    EXPECT_EQ(got.CountedListText(), want.CountedListText());
+    EXPECT_EQ(got.RawWords(), static_cast<std::int64_t>(GetParam().words.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BuilderTable, ::testing::ValuesIn(testing::kExtractionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvel

@@ -1,6 +1,6 @@
 // The engine's one way of running work on threads.
 //
-// WorkerThreads is a group of threads started together and joined together.
+// WorkerThreads: threads started together and joined together.
 // A worker's failure is kept, the first one only, and asks every other worker
 // to stop; the owner rethrows it once the workers are joined. A thread that
 // cannot be started is a failure of the same kind: those already started are

@@ -9,7 +9,7 @@ SharedIndexCollector::SharedIndexCollector(const Collator& collator, unsigned jo
     : BlockCollector(collator, jobs, counting, blockSize, 2 * roundBlocks + 1),
       roundBlocks_(roundBlocks),
       filling_(std::make_unique<Round>()),
-      step_(jobs, *this) {
+      barrier_(jobs, *this) {
     StartWorkers([this](unsigned) { Work(); });
 }
 
@@ -30,7 +30,7 @@ void SharedIndexCollector::Work() {
             if (posted_.empty()) {
                 return;  // closing, and nothing left to do
             }
-            round = posted_.front().get();  // every worker takes part in every round
+            round = posted_.front().get();  // every worker joins in every round
         }
         // Scanning: each worker takes whole pieces.
         try {
@@ -43,26 +43,26 @@ void SharedIndexCollector::Work() {
         } catch (...) {
             Fail(std::current_exception());
         }
-        step_.ArriveAndWait();
+        barrier_.ArriveAndWait();
         // Collecting: each worker takes whole parts, each part from every
         // piece in input order.
         try {
             for (std::size_t p; !Failed() && (p = round->nextPart++) < WordCollection::kParts;) {
                 for (const std::unique_ptr<LineBlock>& block : round->blocks) {
-                    main_.CollectPart(p, static_cast<Block&>(*block).words, block->piece);
+                    main_.CollectRecords(p, static_cast<Block&>(*block).words, block->piece);
                 }
             }
         } catch (...) {
             Fail(std::current_exception());
         }
-        step_.ArriveAndWait();
+        barrier_.ArriveAndWait();
     }
 }
 
-void SharedIndexCollector::StepBarrier::ArriveAndWait() {
+void SharedIndexCollector::Barrier::ArriveAndWait() {
     std::unique_lock lock(mutex_);
     if (++arrived_ == count_) {
-        collector_.EndStep();
+        collector_.AllArrived();
         arrived_ = 0;
         ++generation_;
         done_.notify_all();
@@ -72,7 +72,7 @@ void SharedIndexCollector::StepBarrier::ArriveAndWait() {
     done_.wait(lock, [&] { return generation_ != mine; });
 }
 
-void SharedIndexCollector::EndStep() noexcept {
+void SharedIndexCollector::AllArrived() noexcept {
     // Every worker waits in the barrier while this runs.
     if (!scanned_) {
         scanned_ = true;

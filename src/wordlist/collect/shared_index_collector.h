@@ -42,13 +42,13 @@ class SharedIndexCollector final : public BlockCollector {
         std::atomic<std::size_t> nextBlock{0};           // the next block to scan
         std::atomic<std::size_t> nextPart{0};            // the next part to collect
     };
-    // Where the workers wait for each other at the end of each step of a
-    // round; the last to arrive runs EndStep first. (Our own, not
+    // Where the workers wait for each other once a round is scanned and once
+    // it is filed; the last to arrive runs AllArrived first. (Our own, not
     // std::barrier: the standard one stalled for minutes with MinGW's
     // threads under wine.)
-    class StepBarrier {
+    class Barrier {
       public:
-        StepBarrier(unsigned count, SharedIndexCollector& collector)
+        Barrier(unsigned count, SharedIndexCollector& collector)
             : count_(count), collector_(collector) {}
         void ArriveAndWait();
 
@@ -68,13 +68,13 @@ class SharedIndexCollector final : public BlockCollector {
     void Flush() override;
     void PostRound();
     void Work();
-    void EndStep() noexcept;
+    void AllArrived() noexcept;
 
     const std::size_t roundBlocks_;
     std::unique_ptr<Round> filling_;             // the round the reader fills
     std::deque<std::unique_ptr<Round>> posted_;  // rounds for the workers, oldest first
-    bool scanned_ = false;  // the workers are past the scanning step of the oldest round
-    StepBarrier step_;
+    bool scanned_ = false;  // the workers have scanned the oldest round, not filed it yet
+    Barrier barrier_;
 };
 
 }  // namespace orvel

@@ -10,7 +10,7 @@ namespace orvel {
 
 namespace collection_detail {
 
-WordGroup::WordGroup(const Collator& collator, const std::shared_ptr<BlockPool>& pool)
+WordGroup::WordGroup(const Collator& collator, const std::shared_ptr<PagePool>& pool)
     : set_(collator) {
     parts_.reserve(index_layout::kPartsPerGroup);
     for (std::size_t p = 0; p < index_layout::kPartsPerGroup; ++p) {
@@ -67,9 +67,9 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads) {
     }
     const std::unique_ptr<SortItem[]> sorted = SortKeyedParts(keyed, total, threads);
     std::vector<WordSet::KeyedWord> words(total);
-    const std::size_t slices = total >= WordSet::kParallelCopyWords ? threads : 1;
-    RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
-        for (std::size_t k = total * slice / slices; k < total * (slice + 1) / slices; ++k) {
+    const std::size_t tasks = total >= WordSet::kParallelCopyWords ? threads : 1;
+    RunTasks(tasks, threads, [&](std::size_t task, unsigned) {
+        for (std::size_t k = total * task / tasks; k < total * (task + 1) / tasks; ++k) {
             words[k] = sorted[k].Keyed();
         }
     });
@@ -80,7 +80,7 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads) {
 
 WordCollection::WordCollection(const Collator& collator)
     : collator_(&collator),
-      pool_(std::make_shared<BlockPool>()),
+      pool_(std::make_shared<PagePool>()),
       upper_(collator, pool_),
       lower_(collator, pool_) {}
 
@@ -89,9 +89,10 @@ void WordCollection::SetCounting(bool counting) {
     lower_.SetCounting(counting);
 }
 
-void WordCollection::CollectPart(std::size_t part, const PartedWords& words, std::uint32_t piece) {
+void WordCollection::CollectRecords(std::size_t part, const PartedWords& words,
+                                    std::uint32_t piece) {
     Group& group = part < kIndexParts ? upper_ : lower_;
-    group.Part(part % kIndexParts).CollectAll(words.Part(part), piece);
+    group.Part(part % kIndexParts).CollectRecords(words.Part(part), piece);
 }
 
 void WordCollection::CollectWord(std::string_view word) {
@@ -105,17 +106,17 @@ void WordCollection::CollectPaddedWord(std::string_view word) {
     if (word.empty()) {
         return;  // not a word; counted as the caller asked, never listed
     }
-    GroupOf(word).Collect(word, FingerprintOf(word), piece_);
+    GroupOf(word).CollectWord(word, FingerprintOf(word), piece_);
 }
 
-void WordCollection::CollectPaddedWords(std::span<const std::string_view> words) {
+void WordCollection::CollectBatch(std::span<const std::string_view> words) {
     rawWords_ += static_cast<std::int64_t>(words.size());
     WordIndex* parts[kParts];
     for (std::size_t k = 0; k < kIndexParts; ++k) {
         parts[k] = &upper_.Part(k);
         parts[kIndexParts + k] = &lower_.Part(k);
     }
-    WordIndex::CollectLetterWords(parts, words, piece_);
+    WordIndex::CollectBatch(parts, words, piece_);
 }
 
 void WordCollection::Merge(WordCollection&& other) {

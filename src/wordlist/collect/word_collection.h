@@ -19,7 +19,7 @@
 // (SetPiece), and a merge keeps the spelling from the earliest piece. So pieces
 // can be collected on several threads, in any order, and merged at the end.
 // Or, without a merge, one collection is filled on several threads at once,
-// each thread filing the words of its own parts of the index (CollectPart).
+// each thread filing the words of its own parts of the index (CollectRecords).
 //
 // Merging exists only before the finish and reading only after it: Finish
 // takes the collection as an rvalue and gives a type that cannot merge, so
@@ -33,8 +33,8 @@
 #include <string_view>
 #include <vector>
 
-#include "wordlist/index/block_pool.h"
 #include "wordlist/index/index_layout.h"
+#include "wordlist/index/page_pool.h"
 #include "wordlist/index/parted_words.h"
 #include "wordlist/index/word_fingerprint.h"
 #include "wordlist/index/word_index.h"
@@ -50,12 +50,12 @@ namespace collection_detail {
 // hash, so that collections merge part by part on several threads.
 class WordGroup {
   public:
-    WordGroup(const Collator& collator, const std::shared_ptr<BlockPool>& pool);
+    WordGroup(const Collator& collator, const std::shared_ptr<PagePool>& pool);
     WordGroup(WordGroup&&) noexcept = default;
     WordGroup& operator=(WordGroup&&) noexcept = default;
 
-    void Collect(std::string_view word, WordFingerprint print, std::uint32_t piece) {
-        parts_[index_layout::PartOf(print.hash)].Collect(word, print, piece);
+    void CollectWord(std::string_view word, WordFingerprint print, std::uint32_t piece) {
+        parts_[index_layout::PartOf(print.hash)].CollectWord(word, print, piece);
     }
     // Before the first word.
     void SetCounting(bool counting);
@@ -120,10 +120,10 @@ class WordCollection {
     // CollectWord for a word with at least 8 readable bytes after its end, as
     // the padded scanner hands words on: read without a copy.
     void CollectPaddedWord(std::string_view word);
-    // CollectPaddedWord for each word in turn, for words of ASCII letters only,
-    // none of them empty (as the scanner hands them on); the memory each word
+    // A batch of words, CollectPaddedWord for each in turn, for words of ASCII
+    // letters only, none of them empty (as the scanner hands them on); the memory each word
     // needs is fetched ahead, so cache misses overlap.
-    void CollectPaddedWords(std::span<const std::string_view> words);
+    void CollectBatch(std::span<const std::string_view> words);
 
     // The number of the piece of text the next words come from (0 at first);
     // pieces are numbered in the order they stand in the text.
@@ -143,11 +143,12 @@ class WordCollection {
     static constexpr std::size_t kParts = index_layout::kParts;
     using PartedWords = orvel::PartedWords;
 
-    // Collects the words of piece (the piece's number) that belong to part.
+    // Collects the records of part in the parted words of piece (the piece's
+    // number).
     // Calls for different parts may run at once; for each part the pieces
     // must come in the order they stand in the text. CountWords then adds
     // the piece's words to RawWords (once, whichever thread).
-    void CollectPart(std::size_t part, const PartedWords& words, std::uint32_t piece);
+    void CollectRecords(std::size_t part, const PartedWords& words, std::uint32_t piece);
     void CountWords(const PartedWords& words) { rawWords_ += words.Words(); }
 
     // How many distinct words the collection holds.
@@ -166,7 +167,7 @@ class WordCollection {
     }
 
     const Collator* collator_;
-    std::shared_ptr<BlockPool> pool_;  // the memory of the index, shared by its parts
+    std::shared_ptr<PagePool> pool_;  // the memory of the index, shared by its parts
     Group upper_;
     Group lower_;
     std::int64_t rawWords_ = 0;

@@ -21,7 +21,7 @@ void WordListBuilder::Feed(std::string_view bytes) {
 }
 
 template <class Scan>
-void WordListBuilder::Collect(Scan&& scan) {
+void WordListBuilder::CollectInBatches(Scan&& scan) {
     // Words go to the collection in batches; the scanner keeps every view
     // valid until the scan ends.
     constexpr std::size_t kBatch = 256;
@@ -30,11 +30,11 @@ void WordListBuilder::Collect(Scan&& scan) {
     scan([&](std::string_view word) {
         batch[n++] = word;
         if (n == kBatch) {
-            collection_->CollectPaddedWords(batch);
+            collection_->CollectBatch(batch);
             n = 0;
         }
     });
-    collection_->CollectPaddedWords(std::span<const std::string_view>(batch, n));
+    collection_->CollectBatch(std::span<const std::string_view>(batch, n));
 }
 
 void WordListBuilder::Commit(std::size_t count) {
@@ -48,7 +48,7 @@ void WordListBuilder::Commit(std::size_t count) {
             text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
         ended_ = true;  // the rest of this input is not text
     }
-    Collect([&](auto&& sink) { scanner_.Scan(text, sink, !ended_); });
+    CollectInBatches([&](auto&& sink) { scanner_.Scan(text, sink, !ended_); });
 }
 
 void WordListBuilder::ScanLine(std::string_view line) {
@@ -59,16 +59,17 @@ void WordListBuilder::ScanLine(std::string_view line) {
     if (!line.empty()) {
         std::memcpy(space.data(), line.data(), line.size());
     }
-    Collect([&](auto&& sink) { scanner_.Scan(std::string_view(space.data(), line.size()), sink); });
+    CollectInBatches(
+        [&](auto&& sink) { scanner_.Scan(std::string_view(space.data(), line.size()), sink); });
 }
 
 void WordListBuilder::ScanWhole(std::string_view paddedText) {
-    Collect([&](auto&& sink) { scanner_.Scan(paddedText, sink, false); });
+    CollectInBatches([&](auto&& sink) { scanner_.Scan(paddedText, sink, false); });
 }
 
 void WordListBuilder::EndInput() {
     if (!ended_) {
-        Collect([&](auto&& sink) { scanner_.Finish(sink); });
+        CollectInBatches([&](auto&& sink) { scanner_.Finish(sink); });
     }
     ended_ = false;
 }

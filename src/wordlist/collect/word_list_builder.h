@@ -48,7 +48,7 @@ class WordListBuilder {
 
   private:
     template <class Scan>
-    void Collect(Scan&& scan);
+    void CollectInBatches(Scan&& scan);
 
     WordCollection* collection_;
     PaddedWordScanner scanner_;

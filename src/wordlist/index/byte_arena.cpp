@@ -6,7 +6,7 @@
 namespace orvel {
 namespace {
 
-char* CopyPieces(char* at, std::string_view first, std::string_view second, std::size_t padding) {
+char* CopyStrings(char* at, std::string_view first, std::string_view second, std::size_t padding) {
     if (!first.empty()) {
         std::memcpy(at, first.data(), first.size());
     }
@@ -42,7 +42,7 @@ char* ByteArena::Allocate(std::size_t size) {
 }
 
 const char* ByteArena::Store(std::string_view first, std::string_view second, std::size_t padding) {
-    return CopyPieces(Allocate(first.size() + second.size() + padding), first, second, padding);
+    return CopyStrings(Allocate(first.size() + second.size() + padding), first, second, padding);
 }
 
 char* ByteArena::Reserve(std::size_t size) {

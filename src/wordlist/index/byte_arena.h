@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wordlist/index/block_pool.h"
+#include "wordlist/index/page_pool.h"
 
 namespace orvel {
 
@@ -15,28 +15,28 @@ class ByteArena {
   public:
     // Chunks from the heap, or from pool.
     ByteArena() = default;
-    explicit ByteArena(std::shared_ptr<BlockPool> pool) : pool_(std::move(pool)) {}
+    explicit ByteArena(std::shared_ptr<PagePool> pool) : pool_(std::move(pool)) {}
 
-    // Copies the pieces one after the other, then padding zero bytes, and
-    // returns where the first piece begins.
+    // Copies first and second one after the other, then padding zero bytes,
+    // and returns where first begins.
     const char* Store(std::string_view first, std::string_view second = {},
                       std::size_t padding = 0);
     // Room for size bytes, for the caller to fill.
     char* Allocate(std::size_t size);
-    // The same in a block of its own, for a large size.
+    // The same in a chunk of its own, for a large size.
     char* Reserve(std::size_t size);
 
   private:
     static constexpr std::size_t kChunkSize = 64 * 1024;
     struct GiveBack {
-        BlockPool* pool;
+        PagePool* pool;
         std::size_t size;
         void operator()(char* chunk) const noexcept;
     };
     using Chunk = std::unique_ptr<char[], GiveBack>;
     char* NewChunk(std::size_t size);
 
-    std::shared_ptr<BlockPool> pool_;  // outlives the chunks
+    std::shared_ptr<PagePool> pool_;  // outlives the chunks
     std::vector<Chunk> chunks_;
     char* cursor_ = nullptr;
     std::size_t left_ = 0;

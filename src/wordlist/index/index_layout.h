@@ -2,8 +2,8 @@
 // word goes to, where a lookup starts, which words the table of short words
 // takes, what the key of a slot of the other table holds, and the tag a word
 // set keeps for each word so that its entry in the index is found again.
-// The index (word_index.h), the parted words (parted_words.h), the finishing
-// step (word_collection.h) and the tests that build colliding words all read
+// The index (word_index.h), the parted words (parted_words.h), a collection's
+// finish (word_collection.h) and the tests that build colliding words all read
 // the layout from here, so a change to it reaches every one of them.
 #pragma once
 

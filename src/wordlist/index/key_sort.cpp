@@ -63,18 +63,18 @@ std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts, std::s
     constexpr unsigned kBucketBits = 16;
     constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
     const auto bucketOf = [](const SortItem& item) { return item.prefix >> (64 - kBucketBits); };
-    // Each slice of parts counts its items per bucket, then puts them in place.
-    const std::size_t slices = std::min<std::size_t>(threads, parts.size());
-    const auto sliceParts = [&](std::size_t slice) {
+    // Each task counts the items of its parts per bucket, then puts them in place.
+    const std::size_t tasks = std::min<std::size_t>(threads, parts.size());
+    const auto partsOfTask = [&](std::size_t task) {
         return std::span<KeyedPart>(parts).subspan(
-            parts.size() * slice / slices,
-            parts.size() * (slice + 1) / slices - parts.size() * slice / slices);
+            parts.size() * task / tasks,
+            parts.size() * (task + 1) / tasks - parts.size() * task / tasks);
     };
-    std::vector<std::vector<std::size_t>> at(slices, std::vector<std::size_t>(kBuckets));
-    RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
-        for (const KeyedPart& part : sliceParts(slice)) {
+    std::vector<std::vector<std::size_t>> at(tasks, std::vector<std::size_t>(kBuckets));
+    RunTasks(tasks, threads, [&](std::size_t task, unsigned) {
+        for (const KeyedPart& part : partsOfTask(task)) {
             for (const SortItem& item : part.items_) {
-                ++at[slice][bucketOf(item)];
+                ++at[task][bucketOf(item)];
             }
         }
     });
@@ -82,17 +82,17 @@ std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts, std::s
     std::size_t offset = 0;
     for (std::size_t b = 0; b < kBuckets; ++b) {
         bucketStart[b] = offset;
-        for (std::size_t slice = 0; slice < slices; ++slice) {
-            const std::size_t count = at[slice][b];
-            at[slice][b] = offset;
+        for (std::size_t task = 0; task < tasks; ++task) {
+            const std::size_t count = at[task][b];
+            at[task][b] = offset;
             offset += count;
         }
     }
     bucketStart[kBuckets] = offset;
-    RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
-        for (KeyedPart& part : sliceParts(slice)) {
+    RunTasks(tasks, threads, [&](std::size_t task, unsigned) {
+        for (KeyedPart& part : partsOfTask(task)) {
             for (const SortItem& item : part.items_) {
-                sorted[at[slice][bucketOf(item)]++] = item;
+                sorted[at[task][bucketOf(item)]++] = item;
             }
             part.items_ = {};
         }

@@ -1,7 +1,7 @@
 // The key sort: the new words of a group's index, part by part with their
 // sort keys, into one array in the collator's order, on several threads when
-// there are enough of them. The finishing step of a collection
-// (word_collection.cpp) hands the sorted words to the group's set.
+// there are enough of them. A collection's finish (word_collection.cpp)
+// hands the sorted words to the group's set.
 #pragma once
 
 #include <cstddef>

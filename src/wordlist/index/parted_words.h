@@ -1,6 +1,6 @@
 // PartedWords: the words of one piece of text, sorted by the part of the
 // index each belongs to (index_layout.h), so that different parts can be
-// collected on different threads at once (WordCollection::CollectPart).
+// collected on different threads at once (WordCollection::CollectRecords).
 //
 // Words are of ASCII letters only, as the scanner hands them on. A word of up
 // to eight letters is held whole in a 16-byte record, which is most words:

@@ -78,7 +78,7 @@ template <class Chunk>
 inline WordFingerprint FingerprintFrom(std::size_t n, Chunk&& chunk) {
     const std::uint64_t head = chunk(0);
     if (n <= 8) {
-        return {ShortWordHash(head), head};  // most words: one round of mixing
+        return {ShortWordHash(head), head};  // most words: mixed once
     }
     std::uint64_t h = (n * 0x9E3779B97F4A7C15ull ^ head) * kMix;
     for (std::size_t k = 8; k < n; k += 8) {

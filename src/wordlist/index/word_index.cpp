@@ -188,11 +188,11 @@ ORVEL_NOINLINE bool WordIndex::SameAfterHead(std::string_view word, std::size_t 
 // The lookup of nearly every word: a word of up to eight letters met before
 // is found in its slot, most often the first one probed, with one comparison.
 template <bool Counting>
-ORVEL_HOT_INLINE void WordIndex::CollectLetters(std::string_view word, Fingerprint print,
-                                                std::uint32_t piece) {
+ORVEL_HOT_INLINE void WordIndex::CollectLetterWord(std::string_view word, Fingerprint print,
+                                                   std::uint32_t piece) {
     // Letters are never zero bytes: IsShort is the length alone.
     if (word.size() > index_layout::kShortLength) [[unlikely]] {
-        CollectLong<Counting>(word, print, piece);
+        CollectLongWord<Counting>(word, print, piece);
         return;
     }
     const std::uint64_t* const slots = shortSlots_.data();
@@ -213,8 +213,8 @@ ORVEL_HOT_INLINE void WordIndex::CollectLetters(std::string_view word, Fingerpri
 }
 
 template <bool Counting>
-ORVEL_NOINLINE void WordIndex::CollectLong(std::string_view word, Fingerprint print,
-                                           std::uint32_t piece) {
+ORVEL_NOINLINE void WordIndex::CollectLongWord(std::string_view word, Fingerprint print,
+                                               std::uint32_t piece) {
     const std::uint64_t tag = SlotTag(print.hash, word.size());
     const Slot* const slots = slots_.data();
     const std::size_t mask = mask_;
@@ -257,7 +257,7 @@ std::size_t WordIndex::Locate(std::string_view word, Fingerprint print, bool& fo
     return Probe(word, print, found);
 }
 
-void WordIndex::Collect(std::string_view word, Fingerprint print, std::uint32_t piece) {
+void WordIndex::CollectWord(std::string_view word, Fingerprint print, std::uint32_t piece) {
     bool found = false;
     const std::size_t slot = Locate(word, print, found);
     if (!found) {
@@ -277,7 +277,7 @@ void WordIndex::Insert(std::string_view word, Fingerprint print, std::size_t slo
     // as the lowered form, so the lowered form can be read 8 bytes at a time;
     // padding after the spelling, as a merge reads that 8 bytes at a time too.
     // The word is lowered 8 bytes at a time (it has 8 readable bytes after
-    // it); what the last step writes past the lowered form, the spelling
+    // it); what the last 8 bytes write past the lowered form, the spelling
     // then covers.
     const std::size_t n = word.size();
     char* const stored = storage_.Allocate(2 * n + 8);
@@ -326,16 +326,17 @@ void WordIndex::Merge(WordIndex&& other) {
     other = WordIndex{};
 }
 
-void WordIndex::CollectAll(std::span<const PartedWords::Record> words, std::uint32_t piece) {
+void WordIndex::CollectRecords(std::span<const PartedWords::Record> words, std::uint32_t piece) {
     if (counting_) {
-        CollectRecords<true>(words, piece);
+        CollectRecordsWith<true>(words, piece);
     } else {
-        CollectRecords<false>(words, piece);
+        CollectRecordsWith<false>(words, piece);
     }
 }
 
 template <bool Counting>
-void WordIndex::CollectRecords(std::span<const PartedWords::Record> words, std::uint32_t piece) {
+void WordIndex::CollectRecordsWith(std::span<const PartedWords::Record> words,
+                                   std::uint32_t piece) {
     // Each word's slot is fetched a few records ahead, so cache misses overlap.
     constexpr std::size_t kAhead = 12;
     const std::size_t n = words.size();
@@ -348,30 +349,30 @@ void WordIndex::CollectRecords(std::span<const PartedWords::Record> words, std::
             const std::size_t length = PartedWords::LongLength(r);
             const char* const data = PartedWords::LongLetters(words[++i]);
             const Fingerprint print{r.hash, Load8(data) | 0x20 * kOnes};  // the first 8 lowered
-            CollectLong<Counting>(std::string_view(data, length), print, piece);
+            CollectLongWord<Counting>(std::string_view(data, length), print, piece);
             continue;
         }
         // The record's own letters are the word: eight bytes to read, as
         // the lookup does for a word this short.
         const std::size_t length = PartedWords::ShortLength(r);
         const Fingerprint print{r.hash, r.word | (0x20 * kOnes & kHeadMask[length])};
-        CollectLetters<Counting>(std::string_view(reinterpret_cast<const char*>(&r.word), length),
-                                 print, piece);
+        CollectLetterWord<Counting>(
+            std::string_view(reinterpret_cast<const char*>(&r.word), length), print, piece);
     }
 }
 
-void WordIndex::CollectLetterWords(std::span<WordIndex* const> parts,
-                                   std::span<const std::string_view> words, std::uint32_t piece) {
+void WordIndex::CollectBatch(std::span<WordIndex* const> parts,
+                             std::span<const std::string_view> words, std::uint32_t piece) {
     if (!parts.empty() && parts.front()->counting_) {
-        CollectLetterBatch<true>(parts, words, piece);
+        CollectBatchWith<true>(parts, words, piece);
     } else {
-        CollectLetterBatch<false>(parts, words, piece);
+        CollectBatchWith<false>(parts, words, piece);
     }
 }
 
 template <bool Counting>
-void WordIndex::CollectLetterBatch(std::span<WordIndex* const> parts,
-                                   std::span<const std::string_view> words, std::uint32_t piece) {
+void WordIndex::CollectBatchWith(std::span<WordIndex* const> parts,
+                                 std::span<const std::string_view> words, std::uint32_t piece) {
     // Each word's slot is fetched kAhead words before it is looked up, so
     // cache misses overlap; what the lookup needs waits in a ring meanwhile.
     constexpr std::size_t kAhead = 32;
@@ -395,12 +396,12 @@ void WordIndex::CollectLetterBatch(std::span<WordIndex* const> parts,
     std::size_t k = 0;
     for (; k + kAhead < n; ++k) {
         Pending& p = ring[k % kAhead];
-        p.part->template CollectLetters<Counting>(words[k], p.print, piece);
+        p.part->template CollectLetterWord<Counting>(words[k], p.print, piece);
         prepare(words[k + kAhead], p);
     }
     for (; k < n; ++k) {
         const Pending& p = ring[k % kAhead];
-        p.part->template CollectLetters<Counting>(words[k], p.print, piece);
+        p.part->template CollectLetterWord<Counting>(words[k], p.print, piece);
     }
 }
 

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "wordlist/index/block_pool.h"
 #include "wordlist/index/byte_arena.h"
+#include "wordlist/index/page_pool.h"
 #include "wordlist/index/parted_words.h"
 #include "wordlist/index/word_fingerprint.h"
 
@@ -39,7 +39,7 @@ class WordIndex {
     // needs no test for an index without slots.
     WordIndex()
         : shortSlots_(1), shortEntries_(1), shortCounts_(1), slots_(1), tails_(1), counts_(1) {}
-    explicit WordIndex(const std::shared_ptr<BlockPool>& pool)
+    explicit WordIndex(const std::shared_ptr<PagePool>& pool)
         : shortSlots_(1, 0, PoolAllocator<std::uint64_t>(pool)),
           shortEntries_(1, 0, PoolAllocator<std::uint32_t>(pool)),
           shortCounts_(1, 0, PoolAllocator<std::uint32_t>(pool)),
@@ -53,15 +53,15 @@ class WordIndex {
     void SetCounting(bool counting) { counting_ = counting; }
 
     // Any word, with 8 readable bytes after its end.
-    void Collect(std::string_view word, Fingerprint print, std::uint32_t piece);
-    // The words of one part of parted words.
-    void CollectAll(std::span<const PartedWords::Record> words, std::uint32_t piece);
-    // Each of words (ASCII letters only, none empty, 8 readable bytes after
-    // each) into its part of parts, which are all index_layout::Parts parts
+    void CollectWord(std::string_view word, Fingerprint print, std::uint32_t piece);
+    // The records of one part of parted words.
+    void CollectRecords(std::span<const PartedWords::Record> words, std::uint32_t piece);
+    // A batch of words (ASCII letters only, none empty, 8 readable bytes
+    // after each), each into its part of parts, which are all index_layout::Parts parts
     // in their order, all counting or none; the memory each word needs is
     // fetched ahead, so cache misses overlap.
-    static void CollectLetterWords(std::span<WordIndex* const> parts,
-                                   std::span<const std::string_view> words, std::uint32_t piece);
+    static void CollectBatch(std::span<WordIndex* const> parts,
+                             std::span<const std::string_view> words, std::uint32_t piece);
     // Takes in the words of other and leaves it empty: for a word both hold,
     // the spelling of the earlier piece stays.
     void Merge(WordIndex&& other);
@@ -96,10 +96,10 @@ class WordIndex {
     // The lookup of a word of ASCII letters only: the one that runs for
     // nearly every word met.
     template <bool Counting>
-    void CollectLetters(std::string_view word, Fingerprint print, std::uint32_t piece);
+    void CollectLetterWord(std::string_view word, Fingerprint print, std::uint32_t piece);
     template <bool Counting>
-    static void CollectLetterBatch(std::span<WordIndex* const> parts,
-                                   std::span<const std::string_view> words, std::uint32_t piece);
+    static void CollectBatchWith(std::span<WordIndex* const> parts,
+                                 std::span<const std::string_view> words, std::uint32_t piece);
     // Fetches ahead what looking up a word with this hash reads, in the
     // table of short words or that of the others.
     template <bool Counting>
@@ -114,7 +114,7 @@ class WordIndex {
     // are the word's, is the word.
     bool SameAfterHead(std::string_view word, std::size_t slot, std::uint64_t key) const;
     template <bool Counting>
-    void CollectLong(std::string_view word, Fingerprint print, std::uint32_t piece);
+    void CollectLongWord(std::string_view word, Fingerprint print, std::uint32_t piece);
     // Adds a word that is not held; slot is the free slot where it belongs.
     void AddNew(std::string_view word, const Fingerprint& print, std::size_t slot,
                 std::uint32_t piece);
@@ -128,7 +128,7 @@ class WordIndex {
                 std::int64_t count);
     void Grow(bool isShort);
     template <bool Counting>
-    void CollectRecords(std::span<const PartedWords::Record> words, std::uint32_t piece);
+    void CollectRecordsWith(std::span<const PartedWords::Record> words, std::uint32_t piece);
 
     std::vector<std::uint64_t, PoolAllocator<std::uint64_t>> shortSlots_;
     std::vector<std::uint32_t, PoolAllocator<std::uint32_t>> shortEntries_;  // entry plus one

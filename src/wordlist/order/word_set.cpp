@@ -88,13 +88,13 @@ std::int32_t WordSet::Add(std::string_view word) {
 
 void WordSet::FillInParallel(std::span<const KeyedWord> words, unsigned threads) {
     ReserveFor(words.size());
-    // Where each slice's bytes start in one block for them all.
-    const std::size_t slices = threads;
-    std::vector<std::size_t> sliceStart(slices + 1);
+    // Where each task's bytes start in one chunk for them all.
+    const std::size_t tasks = threads;
+    std::vector<std::size_t> taskStart(tasks + 1);
     std::size_t bytes = 0;
-    for (std::size_t k = 0, slice = 0; k < words.size(); ++k) {
-        while (k == words.size() * slice / slices) {
-            sliceStart[slice++] = bytes;
+    for (std::size_t k = 0, task = 0; k < words.size(); ++k) {
+        while (k == words.size() * task / tasks) {
+            taskStart[task++] = bytes;
         }
         if (words[k].word.size() > std::numeric_limits<std::uint32_t>::max() ||
             words[k].key.size() > std::numeric_limits<std::uint32_t>::max()) {
@@ -102,12 +102,12 @@ void WordSet::FillInParallel(std::span<const KeyedWord> words, unsigned threads)
         }
         bytes += words[k].word.size() + words[k].key.size();
     }
-    sliceStart[slices] = bytes;
-    char* const block = storage_.Reserve(bytes);
+    taskStart[tasks] = bytes;
+    char* const chunk = storage_.Reserve(bytes);
     entries_.resize(words.size());
-    RunTasks(slices, threads, [&](std::size_t slice, unsigned) {
-        char* at = block + sliceStart[slice];
-        for (std::size_t k = words.size() * slice / slices; k < words.size() * (slice + 1) / slices;
+    RunTasks(tasks, threads, [&](std::size_t task, unsigned) {
+        char* at = chunk + taskStart[task];
+        for (std::size_t k = words.size() * task / tasks; k < words.size() * (task + 1) / tasks;
              ++k) {
             // The words lie in the order of the index, not this one: fetch ahead.
             if (k + 16 < words.size()) {

@@ -4,7 +4,7 @@
 // - The bytes are UTF-8. Each malformed sequence (each maximal ill-formed
 //   subpart, as Unicode recommends) becomes one "?"; an incomplete sequence at
 //   the very end is dropped. A byte-order mark is ordinary text and stays.
-// - CR LF, a lone LF and a lone CR each end a line. The lines are the pieces
+// - CR LF, a lone LF and a lone CR each end a line. The lines are the texts
 //   between line breaks; the empty text has no line, and a final line break
 //   adds none (a text ending in two line breaks ends in one empty line).
 //

@@ -41,10 +41,10 @@ bool ReadInGrowingChunks(std::string& bytes, ReadSome&& readSome, Keep keep = Ke
             if (r == 0) {
                 break;
             }
-            char* const piece = bytes.data() + at + got;
+            char* const justRead = bytes.data() + at + got;
             got += static_cast<std::size_t>(r);
             if (keep == Keep::TextOnly) {
-                if (const void* zero = std::memchr(piece, 0, static_cast<std::size_t>(r))) {
+                if (const void* zero = std::memchr(justRead, 0, static_cast<std::size_t>(r))) {
                     bytes.resize(
                         static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data()));
                     return true;

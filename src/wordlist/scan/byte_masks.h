@@ -31,8 +31,8 @@ inline unsigned MoveMask16(uint8x16_t matched) {
     return vaddv_u8(vget_low_u8(w)) | (unsigned{vaddv_u8(vget_high_u8(w))} << 8);
 }
 
-// Bit 16 * i + k: byte k of m[i]. Three rounds of pairwise adds sum each
-// eight weights into one byte, in order.
+// Bit 16 * i + k: byte k of m[i]. Three pairwise adds, one on the other,
+// sum each eight weights into one byte, in order.
 inline std::uint64_t MoveMask64(uint8x16_t m0, uint8x16_t m1, uint8x16_t m2, uint8x16_t m3) {
     const uint8x16_t low = vpaddq_u8(MaskWeights(m0), MaskWeights(m1));
     const uint8x16_t high = vpaddq_u8(MaskWeights(m2), MaskWeights(m3));

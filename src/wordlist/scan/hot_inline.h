@@ -1,4 +1,4 @@
-// ORVEL_HOT_INLINE marks the few functions that run for every byte block or
+// ORVEL_HOT_INLINE marks the few functions that run for every 64 bytes or
 // word met: always inlined into the loops that call them.
 #pragma once
 

@@ -41,8 +41,8 @@ class PaddedWordScanner {
     template <class Sink>
     void Scan(std::string_view text, Sink&& sink, bool more = false) {
         // Copied words go one after the other: together they are never longer
-        // than the text and the token carried in. Blocks are read up to 63
-        // bytes past the text's end.
+        // than the text and the token carried in. The last 64 bytes scanned
+        // reach up to 63 bytes past the text's end.
         const std::size_t room = text.size() + partial_.size() + kPadding;
         if (capacity_ < room) {
             capacity_ = room;
@@ -56,7 +56,7 @@ class PaddedWordScanner {
             return;  // the whole piece went into the open token
         }
         while (pos < n) {
-            pos = ScanBlock(begin, n, pos, sink, more);
+            pos = Scan64(begin, n, pos, sink, more);
             if (pos == npos) {
                 return;
             }
@@ -133,13 +133,13 @@ class PaddedWordScanner {
     // never inside a plain token. Returns where scanning goes on, or npos
     // when the piece ended inside a token.
     //
-    // Token starts and ends are bit masks of the whole block, so a token
-    // costs a few bit operations and no branch on its length: the bytes of
-    // a token that lies in the block are read only when some of them are
-    // not letters. A token that goes on past the block starts the next one.
+    // Token starts and ends are bit masks of all 64 bytes, so a token costs
+    // a few bit operations and no branch on its length: the bytes of a token
+    // that lies within them are read only when some of them are not
+    // letters. A token that goes on past them starts the next 64.
     template <class Sink>
-    ORVEL_HOT_INLINE std::size_t ScanBlock(const unsigned char* begin, std::size_t n,
-                                           std::size_t pos, Sink& sink, bool more) {
+    ORVEL_HOT_INLINE std::size_t Scan64(const unsigned char* begin, std::size_t n, std::size_t pos,
+                                        Sink& sink, bool more) {
         constexpr std::uint64_t all = ~std::uint64_t{0};
         const unsigned char* const p = begin + pos;
         const std::size_t left = n - pos;
@@ -157,7 +157,7 @@ class PaddedWordScanner {
             }
             const std::uint64_t after = ends & (all << s);
             if (after == 0) [[unlikely]] {
-                // The token goes on past the block: the next block starts
+                // The token goes on past the 64 bytes: the next 64 start
                 // with it, or, when it is that long already, it is read on.
                 return s > 0 ? pos + s : LongToken(begin, n, pos, sink, more);
             }

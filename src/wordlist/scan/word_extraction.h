@@ -42,7 +42,7 @@ struct TokenList {
 // Empties ThisLine, then appends the tokens of line to it in order.
 void SplitRawWords(std::string_view line, TokenList& ThisLine);
 
-// The part of text from its first to its last non-blank byte ("" if none).
+// The text from its first to its last non-blank byte ("" if none).
 std::string_view TrimBlanks(std::string_view text);
 
 // Replaces ThisText with its letter bytes, in order.

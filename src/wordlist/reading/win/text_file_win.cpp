@@ -46,9 +46,9 @@ bool WideName(const std::string& name, std::wstring& wide) {
 
 bool WriteAllTo(HANDLE handle, std::string_view bytes) {
     return file_loops::WriteEverything(bytes, [handle](const char* from, std::size_t most) {
-        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(most, std::size_t{1} << 30));
+        const DWORD size = static_cast<DWORD>(std::min<std::size_t>(most, std::size_t{1} << 30));
         DWORD written = 0;
-        if (!::WriteFile(handle, from, piece, &written, nullptr)) {
+        if (!::WriteFile(handle, from, size, &written, nullptr)) {
             return 0LL;
         }
         return static_cast<long long>(written);

@@ -1,5 +1,5 @@
-// BlockPool: memory for the big arrays of a word index (its slots, its
-// entries, its letters), carved from 2 MiB pieces that the kernel is asked to
+// PagePool: memory for the big arrays of a word index (its slots, its
+// entries, its letters), carved from 2 MiB pages that the kernel is asked to
 // back with huge pages where it can (Linux's transparent huge pages).
 //
 // Why: an index of a million words is a few hundred megabytes looked up at
@@ -8,9 +8,9 @@
 // virtual machine each such miss is a long page walk; in 2 MiB pages the
 // whole index fits that cache.
 //
-// Blocks of 64 KiB up to 1 MiB (a power of two) come from pieces given to one
-// block size each; a piece whose blocks are all free again is kept for any
-// size, or given back. Larger blocks are pieces of their own. Smaller ones
+// Chunks of 64 KiB up to 1 MiB (a power of two) come from pages given to one
+// chunk size each; a page whose chunks are all free again is kept for any
+// size, or given back. Larger chunks are pages of their own. Smaller ones
 // come from the heap, as most arrays of a small text do. Thread-safe: the
 // parts of one index grow on several threads at once.
 #pragma once
@@ -25,47 +25,47 @@
 
 namespace orvel {
 
-class BlockPool {
+class PagePool {
   public:
-    static constexpr std::size_t kPieceSize = std::size_t{2} << 20;
-    static constexpr std::size_t kMinBlock = std::size_t{64} << 10;
+    static constexpr std::size_t kPageSize = std::size_t{2} << 20;
+    static constexpr std::size_t kMinChunk = std::size_t{64} << 10;
 
-    BlockPool() = default;
-    BlockPool(const BlockPool&) = delete;
-    BlockPool& operator=(const BlockPool&) = delete;
-    ~BlockPool();
+    PagePool() = default;
+    PagePool(const PagePool&) = delete;
+    PagePool& operator=(const PagePool&) = delete;
+    ~PagePool();
 
     // Memory for bytes bytes, aligned for any type; throws std::bad_alloc.
     void* Allocate(std::size_t bytes);
     // Gives back what Allocate(bytes) returned.
-    void Free(void* block, std::size_t bytes) noexcept;
+    void Free(void* chunk, std::size_t bytes) noexcept;
 
-    // The bytes held in pieces, free or in use (for tests and benchmarks).
+    // The bytes held in pages, free or in use (for tests and benchmarks).
     std::size_t BytesMapped() const;
 
   private:
     static constexpr unsigned kSizes = 5;  // 64 KiB, 128 KiB, ..., 1 MiB
-    static constexpr std::size_t kKeptPieces = 8;
+    static constexpr std::size_t kKeptPages = 8;
 
-    struct Piece {
-        unsigned size = 0;       // which block size it is cut into
-        std::uint32_t free = 0;  // bit k: block k is free
+    struct Page {
+        unsigned size = 0;       // which chunk size it is cut into
+        std::uint32_t free = 0;  // bit k: chunk k is free
     };
 
     static unsigned SizeOf(std::size_t bytes);
-    static std::size_t BlockBytes(unsigned size) { return kMinBlock << size; }
-    static std::size_t BlocksPerPiece(unsigned size) { return kPieceSize / BlockBytes(size); }
-    char* TakePiece();
-    void DropPiece(char* piece) noexcept;
+    static std::size_t ChunkBytes(unsigned size) { return kMinChunk << size; }
+    static std::size_t ChunksPerPage(unsigned size) { return kPageSize / ChunkBytes(size); }
+    char* TakePage();
+    void DropPage(char* page) noexcept;
     static char* Map(std::size_t bytes);
     static void Unmap(char* at, std::size_t bytes) noexcept;
 
     mutable std::mutex mutex_;
-    std::unordered_map<char*, Piece> pieces_;       // the pieces cut into blocks
-    std::vector<char*> partial_[kSizes];            // pieces with a free block, by size
-    std::size_t cut_[kSizes] = {};                  // pieces cut into blocks, by size
-    std::vector<char*> spare_;                      // pieces with no block in use
-    std::unordered_map<char*, std::size_t> large_;  // blocks of their own, with their sizes
+    std::unordered_map<char*, Page> pages_;         // the pages cut into chunks
+    std::vector<char*> partial_[kSizes];            // pages with a free chunk, by size
+    std::size_t cut_[kSizes] = {};                  // pages cut into chunks, by size
+    std::vector<char*> spare_;                      // pages with no chunk in use
+    std::unordered_map<char*, std::size_t> large_;  // chunks of their own, with their sizes
     std::size_t mapped_ = 0;
 };
 
@@ -81,7 +81,7 @@ class PoolAllocator {
     using propagate_on_container_swap = std::true_type;
 
     PoolAllocator() = default;
-    explicit PoolAllocator(std::shared_ptr<BlockPool> pool) : pool_(std::move(pool)) {}
+    explicit PoolAllocator(std::shared_ptr<PagePool> pool) : pool_(std::move(pool)) {}
     // Copies only: a container moved from keeps allocating from the pool.
     PoolAllocator(const PoolAllocator&) = default;
     PoolAllocator& operator=(const PoolAllocator&) = default;
@@ -105,14 +105,14 @@ class PoolAllocator {
         }
     }
 
-    const std::shared_ptr<BlockPool>& Pool() const { return pool_; }
+    const std::shared_ptr<PagePool>& Pool() const { return pool_; }
     template <class U>
     bool operator==(const PoolAllocator<U>& other) const {
         return pool_ == other.Pool();
     }
 
   private:
-    std::shared_ptr<BlockPool> pool_;
+    std::shared_ptr<PagePool> pool_;
 };
 
 }  // namespace orvel

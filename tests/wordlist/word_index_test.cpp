@@ -1,0 +1,111 @@
+// WordIndex: words that look alike to the index (the same tag and home slot,
+// the same first letters, or the same letters but for a zero byte at the end)
+// stay apart, each with its own count.
+#include "wordlist/index/word_index.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "wordlist/collect/parallel_tasks.h"
+#include "wordlist/collect/word_collection.h"
+#include "wordlist/index/index_layout.h"
+#include "wordlist/index/word_fingerprint.h"
+#include "wordlist/order/collator.h"
+
+namespace orvel {
+namespace {
+
+// Two words of one length that share their first eight (or sixteen) letters,
+// the tag of their slot key and the slot a lookup starts from (in any table of
+// up to kSlotsSearched slots) look the same to the index; only the letters
+// after those tell them apart. Found by search, so the pair collides whatever
+// the hash and the layout are.
+constexpr std::size_t kSlotsSearched = 4096;
+
+struct PlaceHash {
+    std::size_t operator()(const std::pair<std::uint64_t, std::size_t>& place) const {
+        return std::hash<std::uint64_t>{}(place.first ^ place.second * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+TEST(WordIndex, WordsThatLookAlikeToTheIndexStayApart) {
+    const std::unique_ptr<Collator> collator = MakeCollator("en_US");
+    for (const std::size_t shared : {8u, 16u}) {
+        const std::string prefix = std::string("abcdefghijklmnop").substr(0, shared);
+        std::unordered_map<std::pair<std::uint64_t, std::size_t>, std::string, PlaceHash> seen;
+        std::string first, second;
+        for (std::uint32_t n = 0; second.empty(); ++n) {
+            std::string word = prefix;
+            for (std::uint32_t rest = n, k = 0; k < 5; ++k, rest /= 26) {
+                word += static_cast<char>('a' + rest % 26);
+            }
+            const std::uint64_t hash = FingerprintOf(word).hash;
+            const auto [it, fresh] =
+                seen.emplace(std::pair(index_layout::SlotTag(hash, word.size()),
+                                       index_layout::HomeSlot(hash, kSlotsSearched)),
+                             word);
+            if (!fresh) {
+                first = it->second;
+                second = word;
+            }
+        }
+        WordCollection collection(*collator);
+        collection.SetCounting(true);
+        std::string shouted = first;
+        shouted.back() = static_cast<char>(shouted.back() - 'a' + 'A');
+        for (const std::string& w : {first, second, shouted, first}) {
+            collection.CollectWord(w);
+        }
+        const bool firstSorts = first < second;  // small letters of one length: as bytes
+        const std::string expected = firstSorts ? first + "\t3\r\n" + second + "\t1\r\n"
+                                                : second + "\t1\r\n" + first + "\t3\r\n";
+        EXPECT_EQ(std::move(collection).Finish(CoresOfThisMachine()).CountedListText(), expected)
+            << "sharing " << shared << " letters";
+    }
+}
+
+// A short word is known by its first eight bytes, zero-padded: a word that
+// ends with a zero byte must still not be taken for the word without it, even
+// where both start from one slot of one part of the index (a pair found by
+// search, so that it collides whatever the hash is).
+TEST(WordIndex, WordsEndingInZeroBytesStayApart) {
+    const std::unique_ptr<Collator> collator = MakeCollator("en_US");
+    const auto place = [](const std::string& word) {
+        const std::uint64_t hash = FingerprintOf(word).hash;
+        return std::pair(index_layout::PartOf(hash), index_layout::HomeSlot(hash, kSlotsSearched));
+    };
+    std::string word;
+    for (std::uint32_t n = 0; word.empty(); ++n) {
+        std::string candidate;
+        for (std::uint32_t rest = n, k = 0; k < 5; ++k, rest /= 26) {
+            candidate += static_cast<char>('a' + rest % 26);
+        }
+        if (place(candidate) == place(candidate + '\0')) {
+            word = candidate;
+        }
+    }
+    const std::string zero = word + '\0';
+    ASSERT_TRUE(index_layout::IsShort(word));  // the two tables, side by side
+    ASSERT_FALSE(index_layout::IsShort(zero));
+    WordCollection collection(*collator);
+    collection.SetCounting(true);
+    for (const std::string& w : {word, zero, word}) {
+        collection.CollectWord(w);
+    }
+    const FinishedWords words = std::move(collection).Finish(CoresOfThisMachine());
+    ASSERT_EQ(words.WordList().Count(), 2);
+    const std::string counted = words.CountedListText();
+    EXPECT_NE(counted.find(word + "\t2\r\n"), std::string::npos)
+        << ::testing::PrintToString(counted);
+    EXPECT_NE(counted.find(zero + "\t1\r\n"), std::string::npos)
+        << ::testing::PrintToString(counted);
+}
+
+}  // namespace
+}  // namespace orvel
