@@ -1,22 +1,28 @@
 // orvel_floor: the floor under collecting a file on several cores, the work
 // that needs no word index: every thread reads its own range of the file
 // (pread, 1 MiB at a time) and scans it for words, which it only counts.
+// With --classify it only classifies every byte (blank, letter, other), 64
+// at a time as the scanner does, and finds no word: the floor under the
+// scan itself.
 //
-//   orvel_floor FILE THREADS
+//   orvel_floor FILE THREADS [--classify]
 //
 // Prints "words=N seconds=S" (the word count is approximate: a word cut by
-// the edge of a thread's range or of a read counts as two). scripts/bench
-// times the whole process, as it does every command.
+// the edge of a thread's range or of a read counts as two; with --classify
+// N is the number of letters). scripts/bench times the whole process, as it
+// does every command.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -24,8 +30,9 @@
 #include "wordlist/scan/padded_word_scanner.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: orvel_floor FILE THREADS\n");
+    const bool classifyOnly = argc == 4 && std::string(argv[3]) == "--classify";
+    if (argc != 3 && !classifyOnly) {
+        std::fprintf(stderr, "usage: orvel_floor FILE THREADS [--classify]\n");
         return 2;
     }
     const int fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
@@ -58,7 +65,16 @@ int main(int argc, char** argv) {
                     return;
                 }
                 std::fill_n(buffer.get() + got, orvel::PaddedWordScanner::kPadding, '\0');
-                scanner.Scan(std::string_view(buffer.get(), static_cast<std::size_t>(got)), count);
+                if (classifyOnly) {
+                    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.get());
+                    for (ssize_t k = 0; k < got; k += 64) {
+                        mine += static_cast<unsigned>(
+                            std::popcount(orvel::PaddedWordScanner::Classify(bytes + k).letter));
+                    }
+                } else {
+                    scanner.Scan(std::string_view(buffer.get(), static_cast<std::size_t>(got)),
+                                 count);
+                }
                 at += static_cast<std::uint64_t>(got);
             }
             words += mine;

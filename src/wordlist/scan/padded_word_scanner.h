@@ -76,20 +76,13 @@ class PaddedWordScanner {
         }
     }
 
-  private:
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
-    // What the last piece left open: nothing, a plain token, a quoted token,
-    // or a quoted token whose last byte was a quote that the next byte may
-    // pair with.
-    enum class Open { None, Plain, Quoted, QuotedAfterQuote };
-
     struct Masks {
         std::uint64_t blank;   // bit k: byte k is blank
         std::uint64_t letter;  // bit k: byte k is a letter
     };
 
-    // Masks for the 64 bytes at p.
+    // Masks for the 64 bytes at p: every byte the scanner reads goes through
+    // here once (public for the benchmark's classify-only floor).
     static Masks Classify(const unsigned char* p) {
         std::uint64_t blank = 0;
         std::uint64_t letter = 0;
@@ -128,6 +121,14 @@ class PaddedWordScanner {
 #endif
         return {blank, letter};
     }
+
+  private:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    // What the last piece left open: nothing, a plain token, a quoted token,
+    // or a quoted token whose last byte was a quote that the next byte may
+    // pair with.
+    enum class Open { None, Plain, Quoted, QuotedAfterQuote };
 
     // The words of the tokens that start in the 64 bytes from pos on; pos is
     // never inside a plain token. Returns where scanning goes on, or npos
