@@ -26,3 +26,29 @@ if(ORVEL_BUILD_FUZZ)
     -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(orvel_build_flags INTERFACE -fsanitize=address,undefined)
 endif()
+
+# orvel_check_build_flags(): stops the configure when a target that compiles
+# code, in this folder or below, does not link orvel::build_flags: a new
+# library or test would otherwise build without the warnings and the
+# sanitizers, and nothing would say so. Called at the end of the root
+# CMakeLists.txt.
+function(orvel_check_build_flags)
+  set(folders ${PROJECT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      get_target_property(imported ${target} IMPORTED)
+      if(imported OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$")
+        continue()
+      endif()
+      get_target_property(libraries ${target} LINK_LIBRARIES)
+      if(NOT libraries OR NOT "orvel::build_flags" IN_LIST libraries)
+        message(FATAL_ERROR "${target} (${folder}) does not link orvel::build_flags PRIVATE")
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
