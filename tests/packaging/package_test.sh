@@ -33,7 +33,7 @@ depends=$(dpkg-deb -f "$package" Depends)
 echo "Depends: $depends"
 echo "$depends" | grep -q 'libicu[0-9]' || fail "no dependency on ICU"
 gui=false
-[ -x "$build_dir/src/main/orvelwords" ] && gui=true
+[ -x "$build_dir/bin/orvelwords" ] && gui=true
 if $gui; then
     echo "$depends" | grep -q 'libqt6widgets6' || fail "no dependency on Qt Widgets"
 fi
@@ -63,10 +63,11 @@ if $gui; then
 fi
 # The help viewer and the help file, where the build makes them: the program
 # finds the file in the data folder from its own folder, started anywhere.
-[ -x "$build_dir/src/main/lhelp" ] && expected_files+=(usr/bin/lhelp)
-[ -f "$build_dir/src/main/DadUR/trial.ldp.chm" ] &&
+[ -x "$build_dir/bin/lhelp" ] && expected_files+=(usr/bin/lhelp)
+help_file=$(sed -n 's/^ORVEL_HELP_FILE:INTERNAL=//p' "$build_dir/CMakeCache.txt")
+[ -f "$help_file" ] &&
     expected_files+=(usr/share/orvelwords/DadUR/trial.ldp.chm)
-[ -x "$build_dir/src/main/lhelp" ] && expected_files+=(usr/share/man/man1/lhelp.1.gz)
+[ -x "$build_dir/bin/lhelp" ] && expected_files+=(usr/share/man/man1/lhelp.1.gz)
 listed=$("${dpkg_here[@]}" -L orvelwords)
 for f in "${expected_files[@]}"; do
     [ -f "$root/$f" ] || fail "the package does not install /$f"
