@@ -39,6 +39,7 @@ class OpenSaveTest : public QObject {
     void openFailures_data();
     void openFailures();
     void saveWritesThePaneExactly();
+    void openAndSaveInAFolderOfAnyLetters();
     void saveFailures_data();
     void saveFailures();
 
@@ -161,6 +162,38 @@ void OpenSaveTest::saveWritesThePaneExactly() {
     QCOMPARE(ReadBytes(target), std::string());
     QVERIFY(w.failures.empty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list"});
+}
+
+// A folder named with accents, CJK letters and blanks: on Windows the name
+// must stay wide from the dialog to the file, never pass a code page.
+void OpenSaveTest::openAndSaveInAFolderOfAnyLetters() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Orvel w\u00f6rds \u00f1 \u4e2d"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString text = folder + QStringLiteral("/b\u00edblia \u4e2d.txt");
+    const QString list = folder + QStringLiteral("/lista \u00e9.txt");
+    {
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "Jos\xC3\xA9 and Mar\xC3\xAD"
+            "a\n");
+    }
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    w.answers << text;
+    f.btn_OpenClick();
+    QVERIFY(w.failures.empty());
+    QCOMPARE(f.memo_bible->wholeText(), std::string("Jos\xC3\xA9 and Mar\xC3\xAD"
+                                                    "a\r\n"));
+
+    f.memo_Save_wordlist->setText("Jos\xC3\xA9\r\nand\r\n");
+    w.answers << list;
+    f.btn_SaveClick();
+    QVERIFY(w.failures.empty());
+    QFile saved(list);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("Jos\xC3\xA9\r\nand\r\n"));
 }
 
 void OpenSaveTest::saveFailures_data() {
