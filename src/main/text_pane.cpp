@@ -309,7 +309,24 @@ void TextPane::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const QTextBlock block = textCursor().block();
+    if (isReadOnly() || event->text().isEmpty() || block.length() - 1 < 2 * kDisplayBlock) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    // A block typed this long is cut in two first, in the key's own step to
+    // undo.
+    QTextCursor cut(block);
+    cut.beginEditBlock();
+    int at = kDisplayBlock;
+    if (block.text().at(at).isLowSurrogate()) {
+        ++at;
+    }
+    cut.setPosition(block.position() + at);
+    cut.insertBlock(Continuing(block.blockFormat(), true));
+    mayContinue_ = true;
     QPlainTextEdit::keyPressEvent(event);
+    cut.endEditBlock();
 }
 
 bool TextPane::editAtDisplayBreak(const QKeyEvent& event) {

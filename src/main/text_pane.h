@@ -26,7 +26,8 @@
 // going on the line before (a display break), since Qt lays a whole block out
 // again on every key in it. Everything that reads the pane (lines, line
 // count, whole text, a copied or dragged selection) joins them without a
-// break; Enter makes a real break wherever it is typed; Backspace at the
+// break; a block typed up to twice that length is cut in two; Enter makes a
+// real break wherever it is typed; Backspace at the
 // start and Delete at the end of a display break take the character beyond
 // it; undo and redo keep the marks, which are block formats.
 //

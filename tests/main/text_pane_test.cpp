@@ -63,6 +63,7 @@ class TextPaneTest : public QObject {
     void longLinesWrapAnywhereOnScreenOnly();
     void editsOverALongLine_data();
     void editsOverALongLine();
+    void blockTypedPastTheBoundIsCut();
 
   private:
     QString writeFile(const std::string& bytes);
@@ -616,6 +617,31 @@ void TextPaneTest::editsOverALongLine() {
     check(plain);
     // Set again as the pane now reads, the text changes nothing.
     QVERIFY(!pane.setText(plain.Whole()));
+}
+
+void TextPaneTest::blockTypedPastTheBoundIsCut() {
+    // However a block got long, a key typed in a block of twice the bound
+    // cuts it; the line reads on as typed, and undo takes the key and its
+    // cut together.
+    constexpr int kBlock = orvel::TextPane::kDisplayBlock;
+    const QString line(2 * kBlock, QLatin1Char('x'));
+    orvel::TextPane pane;
+    pane.resize(300, 200);
+    pane.show();
+    pane.setFocus();
+    pane.setWordWrapMode(QTextOption::WrapAnywhere);  // quick to lay out
+    pane.setPlainText(QStringLiteral("a\n") + line);  // one block, the editor's own way
+    pane.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&pane, "y");
+    QCOMPARE(pane.document()->blockCount(), 3);
+    QCOMPARE(pane.document()->lastBlock().length() - 1, kBlock + 1);
+    QCOMPARE(pane.lineCount(), 2);
+    QCOMPARE(pane.lineBytes(1), (line + QLatin1Char('y')).toUtf8());
+    QTest::keyClicks(&pane, "z");
+    QCOMPARE(pane.wholeText(), "a\r\n" + (line + QStringLiteral("yz")).toStdString());
+    pane.undo();  // the two keys, as typing goes
+    QCOMPARE(pane.wholeText(), "a\r\n" + line.toStdString());
+    QCOMPARE(pane.document()->blockCount(), 2);
 }
 
 QTEST_MAIN(TextPaneTest)
