@@ -197,8 +197,9 @@ void TextPane::watchContent() {
     // A line typed past the bound wraps anywhere from the next event on; the
     // document is in the middle of its change here.
     connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
-        // Counted here too, before the editor's own change signal, whose
-        // handlers may read the lines.
+        // Counted here too, as the change starts: the lines read while the
+        // document signals it (a text-changed handler) are never the ones
+        // mapped before.
         ++changes_;
         if (wrapsAnywhere_ || added == 0) {
             return;
