@@ -13,8 +13,9 @@
 // text shown (a timer asks for a pass all the time), and "reopen_stall", the
 // same for a second Open of FILE over an edited copy of its text.
 // --key: opens FILE, puts the cursor at the end of its text and types one
-// key; prints "key", the seconds until the window is idle again, or
-// "key_over LIMIT" when it is still busy after LIMIT seconds (then it ends).
+// key; prints "open", the seconds from the click to the text shown, then
+// "key", the seconds until the window is idle again, or "key_over LIMIT" when
+// it is still busy after LIMIT seconds (then it ends).
 //
 //   orvel_window_bench FILE [RUNS]
 //   orvel_window_bench --stall FILE
@@ -122,8 +123,11 @@ int LongestStall(const orvel::LayoutRegistry& layouts, const QString& file) {
 
 int KeyAtTheEnd(const orvel::LayoutRegistry& layouts, const QString& file, double limit) {
     BenchWindow bench(layouts, file);
+    const Clock::time_point opening = Clock::now();
     bench.window.btn_Open->click();
-    QApplication::processEvents();
+    QApplication::processEvents();  // the text is drawn
+    std::printf("open %.4f\n", SecondsSince(opening));
+    std::fflush(stdout);
     orvel::TextPane& pane = *bench.window.memo_bible;
     pane.setFocus();
     pane.moveCursor(QTextCursor::End);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QStringDecoder>
@@ -27,11 +28,93 @@ std::string FileSystemName(const QString& fileName) {
     return QDir::toNativeSeparators(fileName).toUtf8().toStdString();
 }
 
+// The block format property that marks a block as going on with the line of
+// the block before it: the break between them is a display break only.
+constexpr int kContinuesLine = QTextFormat::UserProperty + 1;
+
+bool ContinuesLine(const QTextBlock& block) {
+    return block.blockFormat().boolProperty(kContinuesLine);
+}
+
+QTextBlockFormat Continuing(QTextBlockFormat format, bool continues) {
+    if (continues) {
+        format.setProperty(kContinuesLine, true);
+    } else {
+        format.clearProperty(kContinuesLine);
+    }
+    return format;
+}
+
+// Whether Qt ends a block at c when it cuts a plain text into blocks (CR LF
+// is one break).
+bool EndsBlock(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1;
+}
+
+// Cuts every line of text longer than TextPane::kDisplayBlock characters
+// into blocks of that many (one more where a surrogate pair would be split),
+// putting a paragraph separator at each cut, and returns the numbers of the
+// blocks that go on a line. text stays as it is when no line is that long.
+std::vector<int> CutLongLines(QString& text) {
+    constexpr qsizetype kBound = TextPane::kDisplayBlock;
+    std::vector<int> continuing;
+    QString cut;
+    int block = 0;
+    qsizetype copied = 0, run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (EndsBlock(c)) {
+            if (c != u'\r' || i + 1 == text.size() || text.at(i + 1) != u'\n') {
+                ++block;
+            }
+            run = 0;
+            continue;
+        }
+        if (run >= kBound && !c.isLowSurrogate()) {
+            if (continuing.empty()) {
+                cut.reserve(text.size() + text.size() / kBound + 1);
+            }
+            cut.append(QStringView(text).sliced(copied, i - copied));
+            cut.append(QChar::ParagraphSeparator);
+            copied = i;
+            continuing.push_back(++block);
+            run = 0;
+        }
+        ++run;
+    }
+    if (!continuing.empty()) {
+        cut.append(QStringView(text).sliced(copied));
+        text = std::move(cut);
+    }
+    return continuing;
+}
+
+// Marks the blocks numbered in continuing as going on a line, leaving no
+// step to undo.
+void MarkContinuing(QTextDocument& doc, const std::vector<int>& continuing) {
+    if (continuing.empty()) {
+        return;
+    }
+    const bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false);
+    QTextBlock block = doc.begin();
+    int number = 0;
+    for (const int n : continuing) {
+        for (; number < n && block.isValid(); ++number) {
+            block = block.next();
+        }
+        QTextCursor(block).setBlockFormat(Continuing(block.blockFormat(), true));
+    }
+    doc.setUndoRedoEnabled(undo);
+}
+
 // A text as the pane takes it: decoded, and cut into its lines.
 struct PreparedText {
-    QString text;
+    QString text;  // with a block break at each display break
     std::shared_ptr<const TextLines> lines;
     std::size_t longestLine = 0;  // in bytes
+    std::vector<int> continuing;  // the numbers of the blocks that go on a line
 };
 
 // Throws when the lines cannot be cut (then nothing has changed yet).
@@ -46,6 +129,10 @@ PreparedText Prepare(std::string_view bytes) {
     prepared.lines = std::make_shared<const TextLines>(std::move(decoded));
     for (std::int32_t i = 0; i < prepared.lines->Count(); ++i) {
         prepared.longestLine = std::max(prepared.longestLine, prepared.lines->Line(i).size());
+    }
+    // A line of no more bytes than that has no more characters either.
+    if (prepared.longestLine > static_cast<std::size_t>(TextPane::kDisplayBlock)) {
+        prepared.continuing = CutLongLines(prepared.text);
     }
     return prepared;
 }
@@ -79,9 +166,10 @@ auto WhileEventsRun(Work work) -> decltype(work()) {
 
 // A document holding text, built on the calling thread and handed to home.
 // It gets no layout here: the layout belongs to the thread that shows it.
-std::unique_ptr<QTextDocument> BuildDocument(const QString& text, QThread* home) {
+std::unique_ptr<QTextDocument> BuildDocument(const PreparedText& prepared, QThread* home) {
     auto doc = std::make_unique<QTextDocument>();
-    doc->setPlainText(text);  // leaves no undo history
+    doc->setPlainText(prepared.text);  // leaves no undo history
+    MarkContinuing(*doc, prepared.continuing);
     doc->setModified(false);
     // Every block's own layout object, empty: the pane's first pass over the
     // blocks would otherwise make them one by one on the GUI thread.
@@ -109,6 +197,10 @@ void TextPane::watchContent() {
     // A line typed past the bound wraps anywhere from the next event on; the
     // document is in the middle of its change here.
     connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        // Counted here too, as the change starts: the lines read while the
+        // document signals it (a text-changed handler) are never the ones
+        // mapped before.
+        ++changes_;
         if (wrapsAnywhere_ || added == 0) {
             return;
         }
@@ -153,21 +245,206 @@ void TextPane::wrapAround(std::size_t longestLine, Replace replace) {
 }
 
 void TextPane::insertFromMimeData(const QMimeData* source) {
-    // A long line pasted or dropped wraps anywhere before it is laid out.
-    if (!wrapsAnywhere_ && source->hasText()) {
-        const QString text = source->text();
-        qsizetype longest = 0, run = textCursor().block().length();
-        for (const QChar c : text) {
-            if (c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
-                c == QChar::ParagraphSeparator) {
-                run = 0;
-            } else {
-                longest = std::max(longest, ++run);
-            }
+    if (source == nullptr || !source->hasText() || isReadOnly()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString text = source->text();
+    qsizetype longest = 0, run = textCursor().block().length();
+    for (const QChar c : text) {
+        if (EndsBlock(c)) {
+            run = 0;
+        } else {
+            longest = std::max(longest, ++run);
         }
+    }
+    // A long line pasted or dropped wraps anywhere before it is laid out.
+    if (!wrapsAnywhere_) {
         wrapFor(static_cast<std::size_t>(longest));
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    if (mayContinue_ || longest > kDisplayBlock) {
+        insertCutting(text);
+    } else {
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+}
+
+void TextPane::insertCutting(const QString& text) {
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    for (qsizetype from = 0;;) {
+        qsizetype end = from;
+        while (end < text.size() && !EndsBlock(text.at(end))) {
+            ++end;
+        }
+        for (qsizetype at = from; at < end;) {
+            const qsizetype room = kDisplayBlock - cursor.positionInBlock();
+            if (room <= 0) {
+                cursor.insertBlock(Continuing(cursor.blockFormat(), true));
+                mayContinue_ = true;
+                continue;
+            }
+            qsizetype n = std::min(room, end - at);
+            if (at + n < end && text.at(at + n).isLowSurrogate()) {
+                ++n;  // a surrogate pair stays in one block
+            }
+            cursor.insertText(text.sliced(at, n));
+            at += n;
+        }
+        if (end == text.size()) {
+            break;
+        }
+        from =
+            end +
+            (text.at(end) == u'\r' && end + 1 < text.size() && text.at(end + 1) == u'\n' ? 2 : 1);
+        cursor.insertBlock(Continuing(cursor.blockFormat(), false));
+    }
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void TextPane::keyPressEvent(QKeyEvent* event) {
+    if (mayContinue_ && !isReadOnly() && editAtDisplayBreak(*event)) {
+        event->accept();
+        return;
+    }
+    const QTextBlock block = textCursor().block();
+    if (isReadOnly() || event->text().isEmpty() || block.length() - 1 < 2 * kDisplayBlock) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    // A block typed this long is cut in two first, in the key's own step to
+    // undo.
+    QTextCursor cut(block);
+    cut.beginEditBlock();
+    int at = kDisplayBlock;
+    if (block.text().at(at).isLowSurrogate()) {
+        ++at;
+    }
+    cut.setPosition(block.position() + at);
+    cut.insertBlock(Continuing(block.blockFormat(), true));
+    mayContinue_ = true;
+    QPlainTextEdit::keyPressEvent(event);
+    cut.endEditBlock();
+}
+
+bool TextPane::editAtDisplayBreak(const QKeyEvent& event) {
+    QTextCursor cursor = textCursor();
+    const bool backspace = event.key() == Qt::Key_Backspace &&
+                           (event.modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
+    if (event.matches(QKeySequence::InsertParagraphSeparator)) {
+        // A line break of its own, though the block it splits goes on a line.
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        cursor.insertBlock(Continuing(cursor.blockFormat(), false));
+        cursor.endEditBlock();
+    } else if (backspace && !cursor.hasSelection() && cursor.atBlockStart() &&
+               ContinuesLine(cursor.block())) {
+        // The character before goes, not the display break.
+        cursor.beginEditBlock();
+        while (cursor.atBlockStart() && ContinuesLine(cursor.block()) &&
+               cursor.block().previous().isValid()) {
+            const QTextBlock before = cursor.block().previous();
+            if (before.length() > 1) {
+                cursor.setPosition(before.position() + before.length() - 1);
+                break;
+            }
+            cursor.deletePreviousChar();  // an empty block before: joined, nothing lost
+        }
+        cursor.deletePreviousChar();
+        cursor.endEditBlock();
+    } else if (event.matches(QKeySequence::Delete) && !cursor.hasSelection() &&
+               cursor.atBlockEnd() && ContinuesLine(cursor.block().next())) {
+        // The character after goes, not the display break.
+        cursor.beginEditBlock();
+        while (cursor.atBlockEnd() && ContinuesLine(cursor.block().next())) {
+            const QTextBlock after = cursor.block().next();
+            if (after.length() > 1) {
+                cursor.setPosition(after.position());
+                break;
+            }
+            cursor.deleteChar();  // an empty block after: joined, nothing lost
+        }
+        cursor.deleteChar();
+        cursor.endEditBlock();
+    } else {
+        return false;
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
+}
+
+QMimeData* TextPane::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    const int from = cursor.selectionStart(), to = cursor.selectionEnd();
+    const QTextBlock first = document()->findBlock(from);
+    bool crosses = false;
+    for (QTextBlock block = first.next();
+         mayContinue_ && !crosses && block.isValid() && block.position() <= to;
+         block = block.next()) {
+        crosses = ContinuesLine(block);
+    }
+    if (!crosses) {
+        return QPlainTextEdit::createMimeDataFromSelection();
+    }
+    // The selected text as plain text, a display break adding nothing.
+    QString text;
+    for (QTextBlock block = first; block.isValid() && block.position() <= to;
+         block = block.next()) {
+        if (block != first && !ContinuesLine(block)) {
+            text += u'\n';
+        }
+        const int start = std::max(from - block.position(), 0);
+        const int end = std::min(to - block.position(), block.length() - 1);
+        if (end > start) {
+            text += QStringView(block.text()).sliced(start, end - start);
+        }
+    }
+    for (QChar& c : text) {  // as a document's plain text has them
+        if (c == QChar::LineSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1)) {
+            c = u'\n';
+        } else if (c == QChar::Nbsp) {
+            c = u' ';
+        }
+    }
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
+void TextPane::mapLines() const {
+    if (mapOf_ == document() && mapAt_ == changes_) {
+        return;
+    }
+    lineStarts_.clear();
+    int number = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++number) {
+        if (number == 0 || !ContinuesLine(block)) {
+            lineStarts_.push_back(number);
+        }
+    }
+    blocks_ = number;
+    mapOf_ = document();
+    mapAt_ = changes_;
+}
+
+QString TextPane::lineText(std::int32_t index) const {
+    mapLines();
+    if (index < 0 || static_cast<std::size_t>(index) >= lineStarts_.size()) {
+        return {};
+    }
+    const auto i = static_cast<std::size_t>(index);
+    const int end = i + 1 < lineStarts_.size() ? lineStarts_[i + 1] : blocks_;
+    QTextBlock block = document()->findBlockByNumber(lineStarts_[i]);
+    QString text = block.text();
+    for (int n = lineStarts_[i] + 1; n < end; ++n) {
+        block = block.next();
+        text += block.text();
+    }
+    return text;
 }
 
 const TextLines* TextPane::currentLines() const {
@@ -183,6 +460,18 @@ std::shared_ptr<const TextLines> TextPane::linesAsSet() const {
 
 std::int32_t TextPane::lineCount() const {
     const QTextDocument* doc = document();
+    if (mayContinue_) {
+        mapLines();
+        auto count = static_cast<std::int32_t>(lineStarts_.size());
+        QTextBlock block = doc->lastBlock();
+        for (int n = blocks_ - 1; n > lineStarts_.back() && block.length() <= 1; --n) {
+            block = block.previous();
+        }
+        if (block.length() <= 1) {  // the last line is empty
+            --count;
+        }
+        return count;
+    }
     std::int32_t count = doc->blockCount();
     if (doc->lastBlock().length() <= 1) {  // the last line is empty
         --count;
@@ -195,6 +484,9 @@ QByteArray TextPane::lineBytes(std::int32_t index) const {
         const std::string_view line = lines->Line(index);
         return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
     }
+    if (mayContinue_) {
+        return lineText(index).toUtf8();
+    }
     const QTextBlock block = document()->findBlockByNumber(index);
     if (!block.isValid()) {
         return {};
@@ -205,7 +497,7 @@ QByteArray TextPane::lineBytes(std::int32_t index) const {
 std::string TextPane::wholeText() const {
     std::string text;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (block != document()->begin()) {
+        if (block != document()->begin() && !(mayContinue_ && ContinuesLine(block))) {
             text += "\r\n";
         }
         text += block.text().toUtf8().toStdString();
@@ -219,7 +511,7 @@ bool TextPane::setText(std::string_view bytes) {
     if (alreadyHolds(prepared.lines)) {
         return false;
     }
-    wrapAround(prepared.longestLine, [&] { replaceText(prepared.text); });
+    wrapAround(prepared.longestLine, [&] { replaceText(prepared.text, prepared.continuing); });
     keepLines(std::move(prepared.lines));
     return true;
 }
@@ -239,7 +531,12 @@ bool TextPane::holds(const TextLines& lines) const {
     // joined by LF: other breaks stay in the text as characters, which no
     // block holds.
     const QTextDocument& doc = *document();
-    if (!lines.OnlyLineBreaks() || doc.blockCount() != lines.Count()) {
+    if (mayContinue_) {
+        mapLines();
+    }
+    const std::int32_t count =
+        mayContinue_ ? static_cast<std::int32_t>(lineStarts_.size()) : doc.blockCount();
+    if (!lines.OnlyLineBreaks() || count != lines.Count()) {
         return false;
     }
     std::int32_t i = 0;
@@ -247,6 +544,16 @@ bool TextPane::holds(const TextLines& lines) const {
         for (; i < lines.Count() && current->Line(i) == lines.Line(i); ++i) {
         }
         return i == lines.Count();
+    }
+    if (mayContinue_) {
+        for (; i < lines.Count(); ++i) {
+            const std::string_view line = lines.Line(i);
+            if (lineText(i).toUtf8() !=
+                QByteArrayView(line.data(), static_cast<qsizetype>(line.size()))) {
+                return false;
+            }
+        }
+        return true;
     }
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next(), ++i) {
         const std::string_view line = lines.Line(i);
@@ -258,12 +565,14 @@ bool TextPane::holds(const TextLines& lines) const {
     return true;
 }
 
-void TextPane::replaceText(const QString& text) {
+void TextPane::replaceText(const QString& text, const std::vector<int>& continuing) {
     // What setPlainText does, less its pass that gives every character of the
     // new text the cursor's format: the pane's text has the one default
     // format anyway, and on a long list that pass costs a tenth of the time.
     QTextDocument& doc = *document();
     doc.setPlainText(text);  // the undo history goes, as with setPlainText
+    MarkContinuing(doc, continuing);
+    mayContinue_ = !continuing.empty();
     doc.setModified(false);
     setTextCursor(QTextCursor(&doc));  // at the start, in view
 }
@@ -290,6 +599,7 @@ void TextPane::keepLines(std::shared_ptr<const TextLines> lines) {
     lines_ = std::move(lines);
     linesOf_ = document();
     linesAt_ = changes_;
+    mapOf_ = nullptr;  // a new document may have the old one's address
 }
 
 void TextPane::loadFromFile(const QString& fileName) {
@@ -315,16 +625,19 @@ void TextPane::loadFromFile(const QString& fileName) {
         // Few blocks cost little to make here, and the pane's own document
         // lays a long line out once, where a document taken whole has it laid
         // out again and again.
-        show([&] { replaceText(prepared.text); });
+        show([&] { replaceText(prepared.text, prepared.continuing); });
         return;
     }
     QThread* const home = thread();
     std::unique_ptr<QTextDocument> doc =
-        WhileEventsRun([&prepared, home] { return BuildDocument(prepared.text, home); });
+        WhileEventsRun([&prepared, home] { return BuildDocument(prepared, home); });
     if (load != loads_) {
         return;
     }
-    show([&] { takeDocument(std::move(doc)); });
+    show([&] {
+        takeDocument(std::move(doc));
+        mayContinue_ = !prepared.continuing.empty();
+    });
 }
 
 void TextPane::saveToFile(const QString& fileName) const {

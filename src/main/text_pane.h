@@ -21,6 +21,16 @@
 // than the line: the display only, the line stays one line. Once the pane
 // holds such a line, it wraps so until a text without one is set.
 //
+// A line longer than kDisplayBlock characters, set, loaded or pasted, is
+// shown as several blocks of the document, each but the first marked as
+// going on the line before (a display break), since Qt lays a whole block out
+// again on every key in it. Everything that reads the pane (lines, line
+// count, whole text, a copied or dragged selection) joins them without a
+// break; a block typed up to twice that length is cut in two; Enter makes a
+// real break wherever it is typed; Backspace at the
+// start and Delete at the end of a display break take the character beyond
+// it; undo and redo keep the marks, which are block formats.
+//
 // A load reads and decodes the file on a worker thread while the GUI thread
 // goes on handling events; a text of many lines also gets its new document
 // built there, which the pane then takes as a whole.
@@ -31,6 +41,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QPlainTextEdit>
 
@@ -44,6 +55,10 @@ class TextPane : public QPlainTextEdit {
     explicit TextPane(QWidget* parent = nullptr);
 
     static constexpr std::size_t kLongLine = 65536;
+    // The most characters of a line one block shows (one more where a
+    // surrogate pair would be split); at most kLongLine, so that every line
+    // shown as several blocks wraps anywhere.
+    static constexpr int kDisplayBlock = 65536;
 
     std::int32_t lineCount() const;
     // The line at index as UTF-8 bytes, without its line break; empty for an
@@ -73,8 +88,20 @@ class TextPane : public QPlainTextEdit {
 
   protected:
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // Inserts text as a paste does, cutting a line where its block would
+    // grow past kDisplayBlock; one step to undo.
+    void insertCutting(const QString& text);
+    // Enter, and Backspace or Delete at a display break, done here; false for
+    // any other key.
+    bool editAtDisplayBreak(const QKeyEvent& event);
+    // The number of the first block of every line, for the document as it is.
+    void mapLines() const;
+    // Line index as the blocks that show it hold it, joined.
+    QString lineText(std::int32_t index) const;
     // Wraps anywhere when a line is at least kLongLine bytes long, as usual
     // otherwise.
     void wrapFor(std::size_t longestLine);
@@ -87,8 +114,9 @@ class TextPane : public QPlainTextEdit {
     // Whether the document holds these lines already; then they are kept as
     // its lines when it has none, and nothing else changes.
     bool alreadyHolds(std::shared_ptr<const TextLines>& lines);
-    // Replaces the whole text, as setPlainText does.
-    void replaceText(const QString& text);
+    // Replaces the whole text, as setPlainText does, and marks the blocks
+    // numbered in continuing as going on a line.
+    void replaceText(const QString& text, const std::vector<int>& continuing);
     // Makes doc, built elsewhere with no layout yet, the pane's document; the
     // document before it goes.
     void takeDocument(std::unique_ptr<QTextDocument> doc);
@@ -103,6 +131,13 @@ class TextPane : public QPlainTextEdit {
     std::uint64_t linesAt_ = 0;               // changes_ right after they were set
     std::uint64_t loads_ = 0;                 // loads started
     bool wrapsAnywhere_ = false;
+    // Whether the document may hold display breaks: once one is made, until a
+    // text without one replaces the document.
+    bool mayContinue_ = false;
+    mutable std::vector<int> lineStarts_;           // of mapLines
+    mutable int blocks_ = 0;                        // the blocks mapped
+    mutable const QTextDocument* mapOf_ = nullptr;  // the document mapped
+    mutable std::uint64_t mapAt_ = 0;               // changes_ when mapped
     QTextOption::WrapMode usualWrap_ = QTextOption::WrapAtWordBoundaryOrAnywhere;
 };
 

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -72,6 +74,7 @@ class ProcessTest : public QObject {
     void emptyPane();
     void secondRunOverSameTextRunsNoChangeEvent();
     void longLineCountsOnce();
+    void lineShownInBlocksIsOneLine();
     void nestedRunAndShorterText();
     void editAtAPauseCountsForLaterLinesOnly();
     void closeDuringRunLetsItFinish();
@@ -188,6 +191,54 @@ void ProcessTest::longLineCountsOnce() {
         QCOMPARE(f.lbl_OrvelWords1->text(), QString::number(words));
     }
     QCOMPARE(f.memo_bible->wordWrapMode(), QTextOption::WrapAnywhere);
+}
+
+void ProcessTest::lineShownInBlocksIsOneLine() {
+    // A line the pane shows as several blocks: words go on across each
+    // display break, set, loaded or edited, and in the output pane the
+    // label counts it as one line.
+    ScriptedWindow w;
+    Tform_main& f = *w.window;
+    f.show();
+    std::string longLine;
+    for (int i = 0; longLine.size() < 3 * orvel::TextPane::kDisplayBlock + 100; ++i) {
+        for (int n = i + 1; n > 0; n /= 26) {
+            longLine += static_cast<char>('a' + n % 26);
+        }
+        longLine += i % 3 == 0 ? " " : (i % 3 == 1 ? "Q " : "\t");
+    }
+    const std::string text = "first line\r\n" + longLine + "\r\nlast";
+    f.memo_bible->setText(text);
+    QVERIFY(f.memo_bible->document()->blockCount() > 3);
+    f.btn_ProcessClick();
+    QCOMPARE(f.prgs_bar_are_we_there_yet->maxValue(), 3);
+    QCOMPARE(f.memo_Save_wordlist->wholeText(), ExpectedList(text));
+    // Backspace at the first display break: the pane is read block by block now.
+    QTextCursor cursor(f.memo_bible->document()->findBlockByNumber(2));
+    f.memo_bible->setTextCursor(cursor);
+    QTest::keyClick(f.memo_bible, Qt::Key_Backspace);
+    QVERIFY(f.memo_bible->linesAsSet() == nullptr);
+    std::string edited = text;
+    edited.erase(std::string("first line\r\n").size() + orvel::TextPane::kDisplayBlock - 1, 1);
+    f.btn_ProcessClick();
+    QCOMPARE(f.memo_Save_wordlist->wholeText(), ExpectedList(edited));
+
+    // Pasted into the output pane, a long line counts once at every key.
+    f.memo_Save_wordlist->setText("one\r\n");
+    QGuiApplication::clipboard()->setText(QString::fromStdString(longLine));
+    f.memo_Save_wordlist->moveCursor(QTextCursor::End);
+    f.memo_Save_wordlist->paste();
+    QVERIFY(f.memo_Save_wordlist->document()->blockCount() > 3);
+    QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("2"));
+    QTest::keyClick(f.memo_Save_wordlist, Qt::Key_Return);
+    QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("2"));
+    QCOMPARE(f.memo_Save_wordlist->lineCount(), 2);  // read between two keys
+    QTest::keyClicks(f.memo_Save_wordlist, "z");
+    QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("3"));
+    f.memo_Save_wordlist->undo();
+    f.memo_Save_wordlist->undo();
+    f.memo_Save_wordlist->undo();
+    QCOMPARE(f.lbl_KeyWords->text(), QStringLiteral("1"));
 }
 
 void ProcessTest::nestedRunAndShorterText() {

@@ -5,7 +5,9 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <QMimeData>
 #include <QScrollBar>
@@ -59,6 +61,9 @@ class TextPaneTest : public QObject {
     void editingAfterLoads();
     void handlersDuringALoad();
     void longLinesWrapAnywhereOnScreenOnly();
+    void editsOverALongLine_data();
+    void editsOverALongLine();
+    void blockTypedPastTheBoundIsCut();
 
   private:
     QString writeFile(const std::string& bytes);
@@ -365,6 +370,278 @@ void TextPaneTest::longLinesWrapAnywhereOnScreenOnly() {
     pane.Paste(pasted);
     QCOMPARE(pane.wordWrapMode(), QTextOption::WrapAnywhere);
     QCOMPARE(pane.wholeText(), "ab\r\n" + longLine);
+}
+
+namespace {
+
+// A text as lines, edited as an editor edits it: what the pane must read
+// back after the same edits, however it shows the lines.
+struct PlainLines {
+    std::vector<std::string> lines;
+
+    static PlainLines Of(const std::string& text) {  // CR LF between lines
+        PlainLines plain{{}};
+        for (std::size_t at = 0;;) {
+            const std::size_t br = text.find("\r\n", at);
+            plain.lines.push_back(text.substr(at, br - at));
+            if (br == std::string::npos) {
+                return plain;
+            }
+            at = br + 2;
+        }
+    }
+    std::string Whole() const {
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            text += (i == 0 ? "" : "\r\n") + lines[i];
+        }
+        return text;
+    }
+    void Insert(std::size_t line, std::size_t column, const std::string& text) {
+        const PlainLines inserted = Of(text);
+        std::string tail = lines[line].substr(column);
+        lines[line].resize(column);
+        lines[line] += inserted.lines.front();
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(line) + 1,
+                     inserted.lines.begin() + 1, inserted.lines.end());
+        lines[line + inserted.lines.size() - 1] += tail;
+    }
+    void Erase(std::size_t line, std::size_t column, std::size_t count) {  // within a line
+        lines[line].erase(column, count);
+    }
+};
+
+// A pane whose copy and paste the test calls as the editor does.
+struct EditedPane : orvel::TextPane {
+    void Paste(const QString& text) {
+        QMimeData data;
+        data.setText(text);
+        insertFromMimeData(&data);
+    }
+    QString Copied() const {
+        const std::unique_ptr<QMimeData> data(createMimeDataFromSelection());
+        return data->text();
+    }
+};
+
+enum class Edit { Type, Enter, Backspace, Delete, Paste, CopyAcross, TypeOverAcross };
+
+// A place in the long line's blocks as the pane first shows them: block
+// (0 = the line's first block) and the character in it.
+struct Place {
+    int block;
+    int offset;
+    std::size_t Column() const {
+        return static_cast<std::size_t>(block) * orvel::TextPane::kDisplayBlock +
+               static_cast<std::size_t>(offset);
+    }
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(Place)
+
+void TextPaneTest::editsOverALongLine_data() {
+    QTest::addColumn<QString>("setup");  // "set", "load", or "load after many lines"
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<Place>("at");
+    QTest::addColumn<Place>("to");  // the selection's other end, where there is one
+    const int end = orvel::TextPane::kDisplayBlock;
+    const Place none{0, 0};
+    const struct {
+        const char* name;
+        Edit edit;
+        Place at, to;
+    } cases[] = {
+        {"type at the end", Edit::Type, {2, 1000}, none},
+        {"type in the middle", Edit::Type, {0, 100}, none},
+        {"type at a display break", Edit::Type, {1, 0}, none},
+        {"Enter inside a continuing block", Edit::Enter, {1, 10}, none},
+        {"Enter at the start of a continuing block", Edit::Enter, {1, 0}, none},
+        {"Enter at the end of the block before", Edit::Enter, {0, end}, none},
+        {"Enter in the first block", Edit::Enter, {0, 7}, none},
+        {"Backspace at a display break", Edit::Backspace, {1, 0}, none},
+        {"Backspace at the line's start", Edit::Backspace, {0, 0}, none},
+        {"Delete at a display break", Edit::Delete, {0, end}, none},
+        {"Delete at the line's end", Edit::Delete, {2, 1000}, none},
+        {"paste a long text in the middle", Edit::Paste, {1, 5}, none},
+        {"paste a long text at a display break", Edit::Paste, {1, 0}, none},
+        {"copy across two display breaks, paste at the end",
+         Edit::CopyAcross,
+         {0, end - 3},
+         {2, 3}},
+        {"type over a selection across a display break",
+         Edit::TypeOverAcross,
+         {0, end - 3},
+         {1, 3}},
+        {"type over a selection from the line before", Edit::TypeOverAcross, {-1, 2}, {1, 3}},
+    };
+    for (const char* setup : {"set", "load", "load after many lines"}) {
+        for (const auto& c : cases) {
+            QTest::addRow("%s, %s", setup, c.name)
+                << QString::fromLatin1(setup) << c.edit << c.at << c.to;
+        }
+    }
+}
+
+void TextPaneTest::editsOverALongLine() {
+    // One line of 2 display blocks and 1000 characters, between two short
+    // ones; the pane must read every edit back as a plain editor would.
+    QFETCH(QString, setup);
+    QFETCH(Edit, edit);
+    QFETCH(Place, at);
+    QFETCH(Place, to);
+    constexpr int kBlock = orvel::TextPane::kDisplayBlock;
+    std::string longLine;
+    for (int i = 0; longLine.size() < 2 * kBlock + 1000; ++i) {
+        longLine += "w" + std::to_string(i) + ' ';
+    }
+    longLine.resize(2 * kBlock + 1000);
+    const std::string before = setup == "load after many lines" ? BigText() : std::string();
+    const std::string text = before + "head\r\n" + longLine + "\r\ntail";
+    EditedPane pane;
+    pane.resize(300, 200);
+    pane.show();
+    pane.setFocus();
+    if (setup == "set") {
+        QVERIFY(pane.setText(text));
+    } else {
+        pane.loadFromFile(writeFile(text));
+    }
+    PlainLines plain = PlainLines::Of(text);
+    const std::size_t line = plain.lines.size() - 2;  // the long one
+    const int firstBlock = static_cast<int>(line);
+    const auto check = [&](const PlainLines& expected) {
+        QCOMPARE(pane.wholeText(), expected.Whole());
+        QCOMPARE(pane.lineCount(), static_cast<std::int32_t>(expected.lines.size()));
+        for (std::size_t i = line - 1; i < expected.lines.size(); ++i) {
+            QCOMPARE(pane.lineBytes(static_cast<std::int32_t>(i)),
+                     QByteArray::fromStdString(expected.lines[i]));
+        }
+        int longest = 0;  // what the pane lays out again on a key
+        for (QTextBlock b = pane.document()->begin(); b.isValid(); b = b.next()) {
+            longest = std::max(longest, b.length() - 1);
+        }
+        QVERIFY2(longest <= 2 * kBlock + 1, qPrintable(QString::number(longest)));
+    };
+    check(plain);
+    QCOMPARE(pane.document()->blockCount(), static_cast<int>(plain.lines.size()) + 2);
+    QVERIFY(!pane.document()->isUndoAvailable());
+
+    const auto place = [&](Place p, QTextCursor::MoveMode mode) {
+        QTextCursor cursor = pane.textCursor();
+        if (p.block < 0) {  // on the line before
+            cursor.setPosition(
+                pane.document()->findBlockByNumber(firstBlock - 1).position() + p.offset, mode);
+        } else {
+            cursor.setPosition(
+                pane.document()->findBlockByNumber(firstBlock + p.block).position() + p.offset,
+                mode);
+        }
+        pane.setTextCursor(cursor);
+    };
+    place(at, QTextCursor::MoveAnchor);
+    const PlainLines original = plain;
+    const std::string pasted = "p\r\n" + std::string(kBlock + 7, 'q') + "\r\nr";
+    switch (edit) {
+        case Edit::Type:
+            QTest::keyClicks(&pane, "xyz");
+            plain.Insert(line, at.Column(), "xyz");
+            break;
+        case Edit::Enter:
+            QTest::keyClick(&pane, Qt::Key_Return);
+            plain.Insert(line, at.Column(), "\r\n");
+            break;
+        case Edit::Backspace:
+            QTest::keyClick(&pane, Qt::Key_Backspace);
+            if (at.Column() == 0) {  // joins the line before
+                plain.lines[line - 1] += plain.lines[line];
+                plain.lines.erase(plain.lines.begin() + static_cast<std::ptrdiff_t>(line));
+            } else {
+                plain.Erase(line, at.Column() - 1, 1);
+            }
+            break;
+        case Edit::Delete:
+            QTest::keyClick(&pane, Qt::Key_Delete);
+            if (at.Column() == plain.lines[line].size()) {  // joins the line after
+                plain.lines[line] += plain.lines[line + 1];
+                plain.lines.erase(plain.lines.begin() + static_cast<std::ptrdiff_t>(line) + 1);
+            } else {
+                plain.Erase(line, at.Column(), 1);
+            }
+            break;
+        case Edit::Paste:
+            pane.Paste(QString::fromStdString(pasted));
+            plain.Insert(line, at.Column(), pasted);
+            break;
+        case Edit::CopyAcross: {
+            place(to, QTextCursor::KeepAnchor);
+            const std::string copied = longLine.substr(at.Column(), to.Column() - at.Column());
+            const QString got = pane.Copied();
+            QCOMPARE(got, QString::fromStdString(copied));
+            pane.moveCursor(QTextCursor::End);
+            pane.Paste(got);
+            plain.Insert(plain.lines.size() - 1, plain.lines.back().size(), copied);
+            break;
+        }
+        case Edit::TypeOverAcross:
+            place(to, QTextCursor::KeepAnchor);
+            if (at.block < 0) {  // from the line before into the long one
+                QCOMPARE(pane.Copied(),
+                         QString::fromStdString(
+                             plain.lines[line - 1].substr(static_cast<std::size_t>(at.offset)) +
+                             "\n" + longLine.substr(0, to.Column())));
+                QTest::keyClicks(&pane, "Q");
+                plain.lines[line - 1].resize(static_cast<std::size_t>(at.offset));
+                plain.lines[line - 1] += "Q" + plain.lines[line].substr(to.Column());
+                plain.lines.erase(plain.lines.begin() + static_cast<std::ptrdiff_t>(line));
+            } else {
+                QTest::keyClicks(&pane, "Q");
+                plain.Erase(line, at.Column(), to.Column() - at.Column());
+                plain.Insert(line, at.Column(), "Q");
+            }
+            break;
+    }
+    check(plain);
+    // Undone and done again, one step each.
+    pane.undo();
+    check(original);
+    QVERIFY(!pane.document()->isUndoAvailable());
+    pane.redo();
+    check(plain);
+    // And typed on after it all, at the very end.
+    pane.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&pane, "!");
+    plain.lines.back() += "!";
+    check(plain);
+    // Set again as the pane now reads, the text changes nothing.
+    QVERIFY(!pane.setText(plain.Whole()));
+}
+
+void TextPaneTest::blockTypedPastTheBoundIsCut() {
+    // However a block got long, a key typed in a block of twice the bound
+    // cuts it; the line reads on as typed, and undo takes the key and its
+    // cut together.
+    constexpr int kBlock = orvel::TextPane::kDisplayBlock;
+    const QString line(2 * kBlock, QLatin1Char('x'));
+    orvel::TextPane pane;
+    pane.resize(300, 200);
+    pane.show();
+    pane.setFocus();
+    pane.setWordWrapMode(QTextOption::WrapAnywhere);  // quick to lay out
+    pane.setPlainText(QStringLiteral("a\n") + line);  // one block, the editor's own way
+    pane.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&pane, "y");
+    QCOMPARE(pane.document()->blockCount(), 3);
+    QCOMPARE(pane.document()->lastBlock().length() - 1, kBlock + 1);
+    QCOMPARE(pane.lineCount(), 2);
+    QCOMPARE(pane.lineBytes(1), (line + QLatin1Char('y')).toUtf8());
+    QTest::keyClicks(&pane, "z");
+    QCOMPARE(pane.wholeText(), "a\r\n" + (line + QStringLiteral("yz")).toStdString());
+    pane.undo();  // the two keys, as typing goes
+    QCOMPARE(pane.wholeText(), "a\r\n" + line.toStdString());
+    QCOMPARE(pane.document()->blockCount(), 2);
 }
 
 QTEST_MAIN(TextPaneTest)
