@@ -23,9 +23,9 @@ Q_DECLARE_METATYPE(std::string)
 namespace {
 
 // Verses enough that building their document takes many event passes.
-std::string BigText() {
+std::string BigText(int verses = 60000) {
     std::string text;
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < verses; ++i) {
         text += "Ge1:" + std::to_string(i) + " And God saw the light, that it was good\r\n";
     }
     return text;
@@ -393,7 +393,7 @@ struct PlainLines {
     std::string Whole() const {
         std::string text;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            text += (i == 0 ? "" : "\r\n") + lines[i];
+            text.append(i == 0 ? "" : "\r\n").append(lines[i]);
         }
         return text;
     }
@@ -495,10 +495,12 @@ void TextPaneTest::editsOverALongLine() {
     constexpr int kBlock = orvel::TextPane::kDisplayBlock;
     std::string longLine;
     for (int i = 0; longLine.size() < 2 * kBlock + 1000; ++i) {
-        longLine += "w" + std::to_string(i) + ' ';
+        longLine.append("w").append(std::to_string(i)).append(" ");
     }
     longLine.resize(2 * kBlock + 1000);
-    const std::string before = setup == "load after many lines" ? BigText() : std::string();
+    // 10,000 lines: more than the pane fills its own document with, so the
+    // document is built aside, yet cheap enough for every row.
+    const std::string before = setup == "load after many lines" ? BigText(10000) : std::string();
     const std::string text = before + "head\r\n" + longLine + "\r\ntail";
     EditedPane pane;
     pane.resize(300, 200);
