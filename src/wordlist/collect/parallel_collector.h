@@ -89,9 +89,10 @@ class ParallelCollector {
     // measured: with own collections the workers never wait for each other
     // and one reader kept them waiting for blocks (the King James Bible 12
     // and 48 times on 15 cores: 1.2 and 1.45 times as fast); in the shared
-    // index's rounds the reader reads the next round while the workers
-    // collect this one, and reading in the workers made the rounds longer
-    // (1 GiB of 1.2 million distinct words: 1.15 times as slow).
+    // index the reader fills blocks while the workers collect the pieces
+    // before them, and reading in the workers was no faster and took more
+    // CPU time (1 GiB of 1.2 million distinct words: 0.92 to 1.14 times the
+    // time of one reader).
     bool RangesPay() const { return mode_ == Mode::OwnCollections; }
 
     // Waits for every piece and merges: the collection of all inputs read,
