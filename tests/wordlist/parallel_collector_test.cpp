@@ -111,8 +111,9 @@ TEST(ParallelCollector, SameAsOneCoreAtEveryKindOfBoundary) {
                 ASSERT_EQ(Parallel(inputs, *collator, jobs, block, rng), expected)
                     << "seed " << seed << ", " << jobs << " jobs, blocks of " << block;
             }
-            // Rounds of one block (workers left without a piece), of fewer
-            // blocks than workers, and of many.
+            // Three blocks in flight (workers left without a piece, the
+            // reader waiting for a block to come back), fewer than
+            // workers, and many.
             for (const std::size_t round : {1, 3, 40}) {
                 ASSERT_EQ(Parallel(inputs, *collator, jobs, 61, rng, round), expected)
                     << "seed " << seed << ", " << jobs << " jobs, rounds of " << round;

@@ -27,6 +27,7 @@ void BlockCollector::Close() {
         closing_ = true;
     }
     changed_.notify_all();
+    work_.notify_all();
     rangesKnown_.notify_all();
 }
 

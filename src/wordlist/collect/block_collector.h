@@ -118,7 +118,8 @@ class BlockCollector : private LineBlockReader::Owner {
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool closing_ = false;  // the workers end once the pieces left are taken
+    std::condition_variable work_;  // for the kind's workers, when they wait apart
+    bool closing_ = false;          // the workers end once the pieces left are taken
 
   private:
     std::unique_ptr<LineBlock> TakeBlock() override { return TakeBlock(maxBlocks_); }

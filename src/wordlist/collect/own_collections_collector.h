@@ -1,8 +1,8 @@
 // OwnCollectionsCollector: the pieces of an input collected by each worker
 // into a collection of its own, merged at the end, for small texts.
 //
-// With few distinct words the merge costs little, and there are no rounds
-// to wait for; with millions, every worker would hold most of them, which is
+// With few distinct words the merge costs little, and no piece waits for
+// another; with millions, every worker would hold most of them, which is
 // why large texts share one index (SharedIndexCollector).
 #pragma once
 

@@ -31,7 +31,7 @@ ParallelCollector::Variety ParallelCollector::VarietyOf(std::string_view sample,
 // - With few distinct words (up to about one in six of the words of the
 //   sample), own collections are 1.1 to 2 times as fast as the shared index
 //   at every size and job count, and hold less memory: the blocks of the
-//   shared index's rounds outweigh the workers' small indexes.
+//   shared index's blocks in flight outweigh the workers' small indexes.
 // - With many, the shared index is faster at 4 jobs and more (1.2 to 3
 //   times), and own collections hold 1.15 to 3.6 times its memory; at 2
 //   jobs own collections are as fast from 256 MiB and 1.46 times as fast at
@@ -71,7 +71,7 @@ ParallelCollector::Mode ParallelCollector::ModeFor(std::uintmax_t size, unsigned
     const double share = first.distinct * std::pow(std::max(1.0, scale / jobs), power);
     // Bytes, as measured: each distinct word takes about 150 in an index,
     // 350 with what finishing adds; each job adds about 1.2 MiB to own
-    // collections' blocks and threads, 10 MiB to the shared index's rounds.
+    // collections' blocks and threads, 10 MiB to the shared index's blocks.
     constexpr double kIndexBytes = 150, kFinishedBytes = 350, kBase = 14 << 20;
     const double own = kBase + jobs * (1.2 * (1 << 20)) +
                        std::max((jobs * share + whole) * kIndexBytes, whole * kFinishedBytes);
@@ -85,14 +85,15 @@ ParallelCollector::ParallelCollector(const Collator& collator, unsigned jobs, bo
     jobs = std::max(jobs, 1u);
     blockSize = std::max<std::size_t>(blockSize, 1);
     roundBlocks = roundBlocks > 0 ? roundBlocks : 2 * std::size_t{jobs};
+    // As many blocks in flight as two rounds would hold, and the one that
+    // carries the start of a line over.
+    const std::size_t maxBlocks = 2 * roundBlocks + 1;
     if (mode == Mode::OwnCollections) {
-        // As many blocks in flight as two rounds would hold, and the one
-        // that carries the start of a line over.
         collector_ = std::make_unique<OwnCollectionsCollector>(collator, jobs, counting, blockSize,
-                                                               2 * roundBlocks + 1);
+                                                               maxBlocks);
     } else {
-        collector_ = std::make_unique<SharedIndexCollector>(collator, jobs, counting, blockSize,
-                                                            roundBlocks);
+        collector_ =
+            std::make_unique<SharedIndexCollector>(collator, jobs, counting, blockSize, maxBlocks);
     }
 }
 

@@ -6,14 +6,14 @@
 // it scans itself (BlockCollector). The workers collect the pieces in one of
 // two ways, and either way the result is byte for byte that of one core:
 //
-// - Mode::SharedIndex (SharedIndexCollector): in rounds of a few blocks,
-//   every worker files words into its own parts of one shared index; no
-//   locks and nothing to merge, which large texts with millions of distinct
-//   words need.
+// - Mode::SharedIndex (SharedIndexCollector): each piece is scanned by one
+//   worker, then filed part by part into one shared index, each part by one
+//   worker at a time; no locks and nothing to merge, which large texts with
+//   millions of distinct words need.
 // - Mode::OwnCollections (OwnCollectionsCollector): each worker collects
 //   whole pieces into a collection of its own, merged at the end; with few
-//   distinct words the merge costs little, and there are no rounds to wait
-//   for, which serves such texts better at every size.
+//   distinct words the merge costs little, and no piece waits for another,
+//   which serves such texts better at every size.
 //
 // Which way, and whether several cores pay at all, is chosen from what was
 // measured (OneCoreFor, ModeFor): the input's size, the number of jobs, and
@@ -68,7 +68,9 @@ class ParallelCollector {
     // cores (two or more) whose first bytes show first.
     static Mode ModeFor(std::uintmax_t size, unsigned jobs, const Variety& first);
 
-    // A round holds roundBlocks blocks (0: twice the number of jobs).
+    // Up to 2 * roundBlocks + 1 blocks are in flight at once (roundBlocks 0:
+    // twice the number of jobs), the one more carrying the start of a line
+    // over.
     ParallelCollector(const Collator& collator, unsigned jobs, bool counting,
                       std::size_t blockSize = kDefaultBlockSize, std::size_t roundBlocks = 0,
                       Mode mode = Mode::SharedIndex);
@@ -87,9 +89,10 @@ class ParallelCollector {
     // measured: with own collections the workers never wait for each other
     // and one reader kept them waiting for blocks (the King James Bible 12
     // and 48 times on 15 cores: 1.2 and 1.45 times as fast); in the shared
-    // index's rounds the reader reads the next round while the workers
-    // collect this one, and reading in the workers made the rounds longer
-    // (1 GiB of 1.2 million distinct words: 1.15 times as slow).
+    // index the reader fills blocks while the workers collect the pieces
+    // before them, and reading in the workers was no faster and took more
+    // CPU time (1 GiB of 1.2 million distinct words: 0.92 to 1.14 times the
+    // time of one reader).
     bool RangesPay() const { return mode_ == Mode::OwnCollections; }
 
     // Waits for every piece and merges: the collection of all inputs read,

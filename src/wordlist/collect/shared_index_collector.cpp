@@ -3,14 +3,9 @@
 namespace orvel {
 
 SharedIndexCollector::SharedIndexCollector(const Collator& collator, unsigned jobs, bool counting,
-                                           std::size_t blockSize, std::size_t roundBlocks)
-    // The round being collected, the one being filled and the block that
-    // carries the start of a line over.
-    : BlockCollector(collator, jobs, counting, blockSize, 2 * roundBlocks + 1),
-      roundBlocks_(roundBlocks),
-      filling_(std::make_unique<Round>()),
-      barrier_(jobs, *this) {
-    StartWorkers([this](unsigned) { Work(); });
+                                           std::size_t blockSize, std::size_t maxBlocks)
+    : BlockCollector(collator, jobs, counting, blockSize, maxBlocks), slots_(maxBlocks + 1) {
+    StartWorkers([this](unsigned worker) { Work(worker); });
 }
 
 SharedIndexCollector::~SharedIndexCollector() {
@@ -21,114 +16,159 @@ std::unique_ptr<LineBlock> SharedIndexCollector::NewBlock() {
     return std::make_unique<Block>();
 }
 
-void SharedIndexCollector::Work() {
+void SharedIndexCollector::Work(unsigned worker) {
+    // Each worker starts looking for parts to file at parts of its own, so
+    // that it mostly files the same parts and their index stays in its cache.
+    const std::size_t first = std::size_t{worker} * WordCollection::kParts / jobs_;
     while (true) {
-        Round* round = nullptr;
+        if (FileReady(first)) {
+            continue;
+        }
+        std::uint64_t place = 0;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return closing_ || !posted_.empty(); });
-            if (posted_.empty()) {
-                return;  // closing, and nothing left to do
+            ++waiting_;
+            work_.wait(lock,
+                       [&] { return Failed() || closing_ || nextScan_ < handed_ || AnyToFile(); });
+            --waiting_;
+            if (Failed()) {
+                return;
             }
-            round = posted_.front().get();  // every worker joins in every round
-        }
-        // Scanning: each worker takes whole pieces.
-        try {
-            for (std::size_t b; !Failed() && (b = round->nextBlock++) < round->blocks.size();) {
-                Block& block = static_cast<Block&>(*round->blocks[b]);
-                Fill(block);
-                block.scanner.Scan(block.Piece(),
-                                   [&block](std::string_view word) { block.words.Add(word); });
-            }
-        } catch (...) {
-            Fail(std::current_exception());
-        }
-        barrier_.ArriveAndWait();
-        // Collecting: each worker takes whole parts, each part from every
-        // piece in input order.
-        try {
-            for (std::size_t p; !Failed() && (p = round->nextPart++) < WordCollection::kParts;) {
-                for (const std::unique_ptr<LineBlock>& block : round->blocks) {
-                    main_.CollectRecords(p, static_cast<Block&>(*block).words, block->piece);
+            if (nextScan_ == handed_) {
+                if (closing_ && !AnyToFile()) {
+                    return;  // those still at work file what their scans make ready
                 }
+                continue;
             }
+            place = nextScan_++;
+        }
+        Block& block = static_cast<Block&>(*slots_[place % slots_.size()].block);
+        try {
+            Fill(block);
+            block.scanner.Scan(block.Piece(),
+                               [&block](std::string_view word) { block.words.Add(word); });
         } catch (...) {
             Fail(std::current_exception());
+            return;
         }
-        barrier_.ArriveAndWait();
+        bool moved = false;
+        {
+            std::lock_guard lock(mutex_);
+            moved = Scanned(place);
+            moved = moved && waiting_ > 0;
+        }
+        if (moved) {
+            work_.notify_all();
+        }
     }
 }
 
-void SharedIndexCollector::Barrier::ArriveAndWait() {
-    std::unique_lock lock(mutex_);
-    if (++arrived_ == count_) {
-        collector_.AllArrived();
-        arrived_ = 0;
-        ++generation_;
-        done_.notify_all();
-        return;
+bool SharedIndexCollector::Scanned(std::uint64_t place) {
+    slots_[place % slots_.size()].scanned = true;
+    std::uint64_t ready = ready_.load(std::memory_order_relaxed);
+    const std::uint64_t from = ready;
+    for (; ready < handed_; ++ready) {
+        Slot& slot = slots_[ready % slots_.size()];
+        if (!slot.scanned) {
+            break;
+        }
+        // What was scanned after the end of a text is not filed. Every
+        // range before this piece's is known by now: those of the pieces
+        // before it were read when they were scanned, and a long line's
+        // before the pieces after it were handed.
+        if (slot.block->range != kNoRange && !KeptNow(*slot.block)) {
+            static_cast<Block&>(*slot.block).words.Clear();
+        }
     }
-    const std::uint64_t mine = generation_;
-    done_.wait(lock, [&] { return generation_ != mine; });
+    ready_.store(ready, std::memory_order_seq_cst);
+    return ready != from;
 }
 
-void SharedIndexCollector::AllArrived() noexcept {
-    // Every worker waits in the barrier while this runs.
-    if (!scanned_) {
-        scanned_ = true;
-        // What was scanned after the end of a text is not filed.
-        std::unique_lock lock(mutex_);
-        for (std::unique_ptr<LineBlock>& block : posted_.front()->blocks) {
-            if (block->range != kNoRange && !Failed() && !KeptNow(*block)) {
-                static_cast<Block&>(*block).words.Clear();
+bool SharedIndexCollector::AnyToFile() const {
+    const std::uint64_t ready = ready_.load(std::memory_order_seq_cst);
+    for (const Part& part : parts_) {
+        if (!part.held.load(std::memory_order_seq_cst) &&
+            part.filed.load(std::memory_order_acquire) < ready) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SharedIndexCollector::FileReady(std::size_t first) {
+    bool any = false;
+    for (std::size_t i = 0; i < WordCollection::kParts && !Failed(); ++i) {
+        const std::size_t p = (first + i) % WordCollection::kParts;
+        Part& part = parts_[p];
+        // Once it lets the part go, the worker looks again: a piece that
+        // became ready meanwhile may have found the part held.
+        while (part.filed.load(std::memory_order_relaxed) <
+                   ready_.load(std::memory_order_seq_cst) &&
+               !part.held.exchange(true, std::memory_order_acquire)) {
+            std::uint64_t filed = part.filed.load(std::memory_order_relaxed);
+            try {
+                for (std::uint64_t ready;
+                     filed < (ready = ready_.load(std::memory_order_acquire));) {
+                    for (; filed < ready && !Failed(); ++filed) {
+                        Slot& slot = slots_[filed % slots_.size()];
+                        main_.CollectRecords(p, static_cast<Block&>(*slot.block).words,
+                                             slot.block->piece);
+                        part.filed.store(filed + 1, std::memory_order_relaxed);
+                        if (slot.partsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                            Filed(filed);
+                        }
+                    }
+                    if (Failed()) {
+                        break;
+                    }
+                }
+            } catch (...) {
+                part.held.store(false, std::memory_order_seq_cst);
+                Fail(std::current_exception());
+                return true;
+            }
+            part.held.store(false, std::memory_order_seq_cst);
+            any = true;
+            if (Failed()) {
+                return true;
             }
         }
-        return;
     }
-    scanned_ = false;
-    std::unique_ptr<Round> round;
+    return any;
+}
+
+void SharedIndexCollector::Filed(std::uint64_t place) {
     {
         std::lock_guard lock(mutex_);
-        round = std::move(posted_.front());
-        posted_.pop_front();
-        for (std::unique_ptr<LineBlock>& block : round->blocks) {
-            WordCollection::PartedWords& words = static_cast<Block&>(*block).words;
-            main_.CountWords(words);
-            words.Clear();
-            ToPool(std::move(block));
-        }
+        Slot& slot = slots_[place % slots_.size()];
+        WordCollection::PartedWords& words = static_cast<Block&>(*slot.block).words;
+        main_.CountWords(words);
+        words.Clear();
+        ToPool(std::move(slot.block));
+        slot.scanned = false;
+        ++back_;
     }
     changed_.notify_all();
 }
 
 void SharedIndexCollector::Hand(std::unique_ptr<LineBlock> block) {
-    filling_->blocks.push_back(std::move(block));
-    if (filling_->blocks.size() >= roundBlocks_) {
-        PostRound();
-    }
-}
-
-void SharedIndexCollector::Flush() {
-    PostRound();
-}
-
-void SharedIndexCollector::PostRound() {
-    if (filling_->blocks.empty()) {
-        return;
-    }
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         RethrowFailure();
-        posted_.push_back(std::move(filling_));
+        Slot& slot = slots_[handed_ % slots_.size()];
+        changed_.wait(lock, [&] { return !slot.block || Failed(); });
+        RethrowFailure();
+        slot.block = std::move(block);
+        slot.scanned = false;
+        slot.partsLeft.store(WordCollection::kParts, std::memory_order_relaxed);
+        ++handed_;
     }
-    filling_ = std::make_unique<Round>();
-    changed_.notify_all();
+    work_.notify_one();
 }
 
 void SharedIndexCollector::EndReading() {
-    PostRound();
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return posted_.empty() || Failed(); });
+    changed_.wait(lock, [&] { return back_ == handed_ || Failed(); });
 }
 
 }  // namespace orvel

@@ -1,22 +1,23 @@
 // SharedIndexCollector: the pieces of an input collected by every worker
 // into one shared word index, for large texts.
 //
-// Pieces go to the workers in rounds of a few blocks. In a round every
-// worker first scans pieces, sorting their words by the part of the word
-// index they belong to; then every worker takes parts of the index and
-// files into each part its words from every piece of the round, in input
-// order. No two threads ever touch the same part, so there are no locks and
-// nothing to merge: the result is byte for byte that of one core. While the
-// workers go through one round the reader fills the next.
+// Every piece goes through two steps. A worker scans it, sorting its words
+// by the part of the word index they belong to; then, part by part, workers
+// file into each part of the index its words from the piece. A part is
+// filed by one worker at a time, and the pieces reach each part in input
+// order, so there are no locks on the index and nothing to merge: the
+// result is byte for byte that of one core. There are no rounds and no
+// barriers: a piece's parts can be filed as soon as every piece up to it is
+// scanned, and each part goes on at its own pace, so a slow worker holds up
+// only the parts it files and the pieces after the one it scans; the others
+// scan ahead meanwhile, as far as the blocks in flight allow. A piece's
+// block goes back to the pool once every part has filed it.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "wordlist/collect/block_collector.h"
@@ -25,56 +26,58 @@ namespace orvel {
 
 class SharedIndexCollector final : public BlockCollector {
   public:
-    // A round holds roundBlocks blocks.
+    // maxBlocks: how many blocks may be in flight at once.
     SharedIndexCollector(const Collator& collator, unsigned jobs, bool counting,
-                         std::size_t blockSize, std::size_t roundBlocks);
+                         std::size_t blockSize, std::size_t maxBlocks);
     ~SharedIndexCollector() override;
 
   private:
     struct Block : LineBlock {
         // The piece's words; those the scanner copied stay in it until the
-        // round is collected.
+        // piece is filed.
         PaddedWordScanner scanner;
         WordCollection::PartedWords words;
     };
-    struct Round {
-        std::vector<std::unique_ptr<LineBlock>> blocks;  // each a Block
-        std::atomic<std::size_t> nextBlock{0};           // the next block to scan
-        std::atomic<std::size_t> nextPart{0};            // the next part to collect
+    // A piece handed on, by its place in the order pieces are handed
+    // (pieces are numbered among the long lines too, so that number has
+    // gaps): slot (place % slots) holds it until every part has filed it.
+    struct Slot {
+        std::unique_ptr<LineBlock> block;  // each a Block; none: the slot is free
+        bool scanned = false;
+        std::atomic<std::size_t> partsLeft{0};  // parts that have not filed it yet
     };
-    // Where the workers wait for each other once a round is scanned and once
-    // it is filed; the last to arrive runs AllArrived first. (Our own, not
-    // std::barrier: the standard one stalled for minutes with MinGW's
-    // threads under wine.)
-    class Barrier {
-      public:
-        Barrier(unsigned count, SharedIndexCollector& collector)
-            : count_(count), collector_(collector) {}
-        void ArriveAndWait();
-
-      private:
-        const unsigned count_;
-        SharedIndexCollector& collector_;
-        std::mutex mutex_;
-        std::condition_variable done_;
-        unsigned arrived_ = 0;
-        std::uint64_t generation_ = 0;
+    // A part of the index: the worker that holds it files, in order, the
+    // pieces from filed up to ready_.
+    struct alignas(64) Part {
+        std::atomic<bool> held{false};
+        std::atomic<std::uint64_t> filed{0};
     };
 
     std::unique_ptr<LineBlock> NewBlock() override;
-    // Adds the block to the round being filled; a full round goes to the workers.
     void Hand(std::unique_ptr<LineBlock> block) override;
     void EndReading() override;
-    void Flush() override;
-    void PostRound();
-    void Work();
-    void AllArrived() noexcept;
+    void Work(unsigned worker);
+    // Files whatever pieces are ready into whichever parts no one holds,
+    // from first on; whether it filed any.
+    bool FileReady(std::size_t first);
+    // Whether some part no one holds has a piece ready (mutex_ held or not).
+    bool AnyToFile() const;
+    // Piece place is scanned: ready_ moves on past every piece scanned
+    // (mutex_ held). Whether it moved.
+    bool Scanned(std::uint64_t place);
+    // Every part has filed the piece at place: its block goes back.
+    void Filed(std::uint64_t place);
 
-    const std::size_t roundBlocks_;
-    std::unique_ptr<Round> filling_;             // the round the reader fills
-    std::deque<std::unique_ptr<Round>> posted_;  // rounds for the workers, oldest first
-    bool scanned_ = false;  // the workers have scanned the oldest round, not filed it yet
-    Barrier barrier_;
+    std::vector<Slot> slots_;
+    Part parts_[WordCollection::kParts];
+    // By place: pieces handed, the next one to scan, and how many are back.
+    std::uint64_t handed_ = 0;    // mutex_
+    std::uint64_t nextScan_ = 0;  // mutex_
+    std::uint64_t back_ = 0;      // mutex_
+    // Every piece before it is scanned and may be filed (words after the
+    // end of a text dropped).
+    std::atomic<std::uint64_t> ready_{0};
+    unsigned waiting_ = 0;  // workers waiting for work, mutex_
 };
 
 }  // namespace orvel
