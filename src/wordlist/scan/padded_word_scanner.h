@@ -165,16 +165,12 @@ class PaddedWordScanner {
             const int e = std::countr_zero(after);  // the token's last byte
             const std::uint64_t token = (all >> (63 - e)) & (all << s);
             const std::uint64_t letters = m.letter & token;
-            if (letters == token) {
-                sink(std::string_view(reinterpret_cast<const char*>(p + s),
-                                      static_cast<std::size_t>(e - s + 1)));
-                continue;
-            }
-            if (letters == 0) {
+            if (letters == 0) [[unlikely]] {
                 continue;  // no letters, no word
             }
-            // Letters that stand together, most often a word with punctuation
-            // after it, are a view of them.
+            // Letters that stand together, a whole token of them or most
+            // often a word with punctuation after it, are a view of them: one
+            // path for both, so punctuation costs no mispredicted branch.
             const int first = std::countr_zero(letters);
             const std::uint64_t run = letters >> first;
             if ((run & (run + 1)) == 0) {
