@@ -353,9 +353,11 @@ void WordIndex::CollectRecordsWith(std::span<const PartedWords::Record> words,
         if (PartedWords::IsLong(r)) [[unlikely]] {
             p.length = PartedWords::LongLength(r);
             p.letters = PartedWords::LongLetters(next);
-            // the first 8 letters lowered
-            p.print = Fingerprint{PartedWords::LongHash(next), Load8(p.letters) | 0x20 * kOnes};
+            p.print.hash = PartedWords::LongHash(next);
             next += PartedWords::kLongRecords;
+            // Its first letters are read when it is looked up: the text
+            // was last in another core's cache.
+            __builtin_prefetch(p.letters);
             Prefetch<Counting>(false, p.print.hash);
             return;
         }
@@ -379,7 +381,11 @@ void WordIndex::CollectRecordsWith(std::span<const PartedWords::Record> words,
         }
         // A short word's record is its letters: eight bytes to read, as the
         // lookup does for a word this short.
-        CollectLetterWord<Counting>(std::string_view(p.letters, p.length), p.print, piece);
+        Fingerprint print = p.print;
+        if (p.length > index_layout::kShortLength) [[unlikely]] {
+            print.head = Load8(p.letters) | 0x20 * kOnes;  // the first 8 letters lowered
+        }
+        CollectLetterWord<Counting>(std::string_view(p.letters, p.length), print, piece);
     }
 }
 
