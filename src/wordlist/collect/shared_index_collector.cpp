@@ -1,5 +1,13 @@
 #include "wordlist/collect/shared_index_collector.h"
 
+// The scanner hands on words from several places; the one that runs for
+// nearly every word takes the sink in, so that sorting a word costs no call.
+#if defined(__GNUC__)
+#define ORVEL_SINK_INLINE __attribute__((always_inline))
+#else
+#define ORVEL_SINK_INLINE
+#endif
+
 namespace orvel {
 
 SharedIndexCollector::SharedIndexCollector(const Collator& collator, unsigned jobs, bool counting,
@@ -45,8 +53,8 @@ void SharedIndexCollector::Work(unsigned worker) {
         Block& block = static_cast<Block&>(*slots_[place % slots_.size()].block);
         try {
             Fill(block);
-            block.scanner.Scan(block.Piece(),
-                               [&block](std::string_view word) { block.words.Add(word); });
+            block.scanner.Scan(block.Piece(), [&block](std::string_view word)
+                                                  ORVEL_SINK_INLINE { block.words.Add(word); });
         } catch (...) {
             Fail(std::current_exception());
             return;

@@ -3,12 +3,14 @@
 // collected on different threads at once (WordCollection::CollectRecords).
 //
 // Words are of ASCII letters only, as the scanner hands them on. A word of up
-// to eight letters is held whole in a 16-byte record, which is most words:
-// half the memory a view and a fingerprint take, and collecting it never
-// reads the text again. A longer word is a view: the words' bytes, with 8
-// readable bytes after each, must stay until the piece is collected. The
-// records are written here and read back by the index (word_index.cpp), both
-// through the helpers below.
+// to eight letters is held whole in one 8-byte record, which is most words:
+// its hash is quickly made again from it when it is filed, and collecting it
+// never reads the text again. Few bytes a word matter: a piece's records are
+// written on one core and read back on others, through the caches shared by
+// all. A longer word takes three records, its length, its hash and where its
+// letters are: the words' bytes, with 8 readable bytes after each, must stay
+// until the piece is collected. The records are written here and read back
+// by the index (word_index.cpp), both through the helpers below.
 #pragma once
 
 #include <bit>
@@ -25,14 +27,12 @@ namespace orvel {
 
 class PartedWords {
   public:
-    // A word's hash, then its letters as they stand (zero-padded; letters
-    // are never zero), or kLongWord and its length, and then a record of
-    // where its letters are and a zero.
-    struct Record {
-        std::uint64_t hash;
-        std::uint64_t word;
-    };
-    static constexpr std::uint64_t kLongWord = std::uint64_t{1} << 63;
+    // A short word's letters as they stand (zero-padded; letters are never
+    // zero and never have the top bit set), or kLongWord and the length of a
+    // longer word, and then its hash and where its letters are.
+    using Record = std::uint64_t;
+    static constexpr Record kLongWord = std::uint64_t{1} << 63;
+    static constexpr std::size_t kLongRecords = 3;
 
     // Runs for every word the scanner finds.
     ORVEL_HOT_INLINE void Add(std::string_view paddedWord) {
@@ -40,16 +40,18 @@ class PartedWords {
         if (paddedWord.empty()) {
             return;
         }
-        const WordFingerprint print = FingerprintOfLetters(paddedWord);
-        std::vector<Record>& part = parts_[index_layout::PartOfWord(
-            static_cast<unsigned char>(paddedWord.front()), print.hash)];
-        if (paddedWord.size() <= index_layout::kShortLength) {
-            part.push_back({print.hash, fingerprint::Head(fingerprint::Load8(paddedWord.data()),
-                                                          paddedWord.size())});
-        } else {
-            part.push_back({print.hash, kLongWord | paddedWord.size()});
-            part.push_back({reinterpret_cast<std::uintptr_t>(paddedWord.data()), 0});
+        const std::size_t length = paddedWord.size();
+        const unsigned char first = static_cast<unsigned char>(paddedWord.front());
+        if (length <= index_layout::kShortLength) [[likely]] {
+            const Record word = fingerprint::Head(fingerprint::Load8(paddedWord.data()), length);
+            parts_[index_layout::PartOfWord(first, ShortHash(word, length))].push_back(word);
+            return;
         }
+        const WordFingerprint print = FingerprintOfLetters(paddedWord);
+        std::vector<Record>& part = parts_[index_layout::PartOfWord(first, print.hash)];
+        part.push_back(kLongWord | length);
+        part.push_back(print.hash);
+        part.push_back(reinterpret_cast<std::uintptr_t>(paddedWord.data()));
     }
     // Empties it and keeps its memory for the next piece.
     void Clear() {
@@ -61,18 +63,22 @@ class PartedWords {
     std::int64_t Words() const { return words_; }
     std::span<const Record> Part(std::size_t part) const { return parts_[part]; }
 
-    // Reading records back: whether r opens a longer word (whose letters the
-    // record after it locates), and its length.
-    static bool IsLong(const Record& r) { return (r.word & kLongWord) != 0; }
-    static std::size_t LongLength(const Record& r) {
-        return static_cast<std::size_t>(r.word & ~kLongWord);
-    }
-    static const char* LongLetters(const Record& after) {
-        return reinterpret_cast<const char*>(after.hash);
-    }
+    // Reading records back: whether r opens a longer word, and its length;
+    // the hash and the letters of the longer word whose records start at r.
+    static bool IsLong(Record r) { return (r & kLongWord) != 0; }
+    static std::size_t LongLength(Record r) { return static_cast<std::size_t>(r & ~kLongWord); }
+    static std::uint64_t LongHash(const Record* r) { return r[1]; }
+    static const char* LongLetters(const Record* r) { return reinterpret_cast<const char*>(r[2]); }
     // The length of a short word, from its zero-padded letters.
-    static std::size_t ShortLength(const Record& r) {
-        return static_cast<std::size_t>(71 - std::countl_zero(r.word)) / 8;
+    static std::size_t ShortLength(Record r) {
+        return static_cast<std::size_t>(71 - std::countl_zero(r)) / 8;
+    }
+    // A short word's first eight lowered letters (zero-padded), and its hash.
+    static std::uint64_t ShortHead(Record r, std::size_t length) {
+        return r | (0x20 * fingerprint::kOnes & fingerprint::kHeadMask[length]);
+    }
+    static std::uint64_t ShortHash(Record r, std::size_t length) {
+        return fingerprint::ShortWordHash(ShortHead(r, length));
     }
 
   private:

@@ -337,27 +337,55 @@ void WordIndex::CollectRecords(std::span<const PartedWords::Record> words, std::
 template <bool Counting>
 void WordIndex::CollectRecordsWith(std::span<const PartedWords::Record> words,
                                    std::uint32_t piece) {
-    // Each word's slot is fetched a few records ahead, so cache misses overlap.
-    constexpr std::size_t kAhead = 12;
-    const std::size_t n = words.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && words[i + kAhead].word != 0) {  // not where a long word is
-            Prefetch<Counting>(!PartedWords::IsLong(words[i + kAhead]), words[i + kAhead].hash);
-        }
-        const PartedWords::Record& r = words[i];
+    // Each word's slot is fetched kAhead words before it is looked up, so
+    // cache misses overlap; what the lookup needs waits in a ring meanwhile.
+    constexpr std::size_t kAhead = 16;
+    struct Pending {
+        Fingerprint print;
+        const char* letters;  // a short word's are its record's
+        std::size_t length;
+    };
+    Pending ring[kAhead];
+    const PartedWords::Record* next = words.data();
+    const PartedWords::Record* const end = next + words.size();
+    const auto prepare = [this, &next](Pending& p) {
+        const PartedWords::Record r = *next;
         if (PartedWords::IsLong(r)) [[unlikely]] {
-            const std::size_t length = PartedWords::LongLength(r);
-            const char* const data = PartedWords::LongLetters(words[++i]);
-            const Fingerprint print{r.hash, Load8(data) | 0x20 * kOnes};  // the first 8 lowered
-            CollectLongWord<Counting>(std::string_view(data, length), print, piece);
-            continue;
+            p.length = PartedWords::LongLength(r);
+            p.letters = PartedWords::LongLetters(next);
+            p.print.hash = PartedWords::LongHash(next);
+            next += PartedWords::kLongRecords;
+            // Its first letters are read when it is looked up: the text
+            // was last in another core's cache.
+            __builtin_prefetch(p.letters);
+            Prefetch<Counting>(false, p.print.hash);
+            return;
         }
-        // The record's own letters are the word: eight bytes to read, as
-        // the lookup does for a word this short.
-        const std::size_t length = PartedWords::ShortLength(r);
-        const Fingerprint print{r.hash, r.word | (0x20 * kOnes & kHeadMask[length])};
-        CollectLetterWord<Counting>(
-            std::string_view(reinterpret_cast<const char*>(&r.word), length), print, piece);
+        p.length = PartedWords::ShortLength(r);
+        p.letters = reinterpret_cast<const char*>(next);
+        const std::uint64_t head = PartedWords::ShortHead(r, p.length);
+        p.print = Fingerprint{ShortWordHash(head), head};
+        ++next;
+        Prefetch<Counting>(true, p.print.hash);
+    };
+    std::size_t pending = 0;
+    for (; pending < kAhead && next < end; ++pending) {
+        prepare(ring[pending]);
+    }
+    for (std::size_t k = 0; pending > 0; k = (k + 1) % kAhead) {
+        const Pending p = ring[k];
+        if (next < end) {
+            prepare(ring[k]);
+        } else {
+            --pending;
+        }
+        // A short word's record is its letters: eight bytes to read, as the
+        // lookup does for a word this short.
+        Fingerprint print = p.print;
+        if (p.length > index_layout::kShortLength) [[unlikely]] {
+            print.head = Load8(p.letters) | 0x20 * kOnes;  // the first 8 letters lowered
+        }
+        CollectLetterWord<Counting>(std::string_view(p.letters, p.length), print, piece);
     }
 }
 
