@@ -426,7 +426,6 @@ void TextPane::mapLines() const {
             lineStarts_.push_back(number);
         }
     }
-    blocks_ = number;
     mapOf_ = document();
     mapAt_ = changes_;
 }
@@ -437,7 +436,7 @@ QString TextPane::lineText(std::int32_t index) const {
         return {};
     }
     const auto i = static_cast<std::size_t>(index);
-    const int end = i + 1 < lineStarts_.size() ? lineStarts_[i + 1] : blocks_;
+    const int end = i + 1 < lineStarts_.size() ? lineStarts_[i + 1] : document()->blockCount();
     QTextBlock block = document()->findBlockByNumber(lineStarts_[i]);
     QString text = block.text();
     for (int n = lineStarts_[i] + 1; n < end; ++n) {
@@ -464,7 +463,7 @@ std::int32_t TextPane::lineCount() const {
         mapLines();
         auto count = static_cast<std::int32_t>(lineStarts_.size());
         QTextBlock block = doc->lastBlock();
-        for (int n = blocks_ - 1; n > lineStarts_.back() && block.length() <= 1; --n) {
+        for (int n = doc->blockCount() - 1; n > lineStarts_.back() && block.length() <= 1; --n) {
             block = block.previous();
         }
         if (block.length() <= 1) {  // the last line is empty

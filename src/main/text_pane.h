@@ -135,7 +135,6 @@ class TextPane : public QPlainTextEdit {
     // text without one replaces the document.
     bool mayContinue_ = false;
     mutable std::vector<int> lineStarts_;           // of mapLines
-    mutable int blocks_ = 0;                        // the blocks mapped
     mutable const QTextDocument* mapOf_ = nullptr;  // the document mapped
     mutable std::uint64_t mapAt_ = 0;               // changes_ when mapped
     QTextOption::WrapMode usualWrap_ = QTextOption::WrapAtWordBoundaryOrAnywhere;
