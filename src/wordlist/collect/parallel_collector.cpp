@@ -81,8 +81,8 @@ ParallelCollector::Mode ParallelCollector::ModeFor(std::uintmax_t size, unsigned
 
 ParallelCollector::ParallelCollector(const Collator& collator, unsigned jobs, bool counting,
                                      std::size_t blockSize, std::size_t roundBlocks, Mode mode)
-    : mode_(mode) {
-    jobs = std::max(jobs, 1u);
+    : mode_(mode), jobs_(std::max(jobs, 1u)) {
+    jobs = jobs_;
     blockSize = std::max<std::size_t>(blockSize, 1);
     roundBlocks = roundBlocks > 0 ? roundBlocks : 2 * std::size_t{jobs};
     // As many blocks in flight as two rounds would hold, and the one that

@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "wordlist/collect/block_collector.h"
+#include "wordlist/collect/parallel_tasks.h"
 #include "wordlist/collect/word_collection.h"
 #include "wordlist/order/collator.h"
 #include "wordlist/reading/line_block_reader.h"
@@ -88,12 +89,18 @@ class ParallelCollector {
     // Whether ReadRanges is faster than ReadInput for a plain file, as
     // measured: with own collections the workers never wait for each other
     // and one reader kept them waiting for blocks (the King James Bible 12
-    // and 48 times on 15 cores: 1.2 and 1.45 times as fast); in the shared
+    // and 48 times on 15 cores: 1.2 and 1.45 times as fast). In the shared
     // index the reader fills blocks while the workers collect the pieces
-    // before them, and reading in the workers was no faster and took more
-    // CPU time (1 GiB of 1.2 million distinct words: 0.92 to 1.14 times the
-    // time of one reader).
-    bool RangesPay() const { return mode_ == Mode::OwnCollections; }
+    // before them, which pays while it has a core of its own; once the jobs
+    // take every core but one or all, it shares one with a worker, and every
+    // worker waits whenever it is not running (1 GiB of 1.2 million distinct
+    // words on 15 cores, the jobs reading their ranges against one reader:
+    // 15 jobs 0.79 times the time, 14 jobs 0.92, 12 jobs 1.04, 8 jobs 0.97,
+    // 4 jobs 1.05, 2 jobs 1.06).
+    bool RangesPay() const { return RangesPayFor(mode_, jobs_, CoresOfThisMachine()); }
+    static bool RangesPayFor(Mode mode, unsigned jobs, unsigned cores) {
+        return mode == Mode::OwnCollections || jobs + 1 >= cores;
+    }
 
     // Waits for every piece and merges: the collection of all inputs read,
     // to be finished once the collector is gone, so that its blocks are not
@@ -102,6 +109,7 @@ class ParallelCollector {
 
   private:
     Mode mode_;
+    unsigned jobs_;
     std::unique_ptr<BlockCollector> collector_;
 };
 
