@@ -10,9 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "wordlist/index/byte_arena.h"
@@ -79,8 +83,30 @@ class WordSet {
     void FillInParallel(std::span<const KeyedWord> words, unsigned threads);
     void ReserveFor(std::size_t count);
 
+    // Leaves new entries as they are, for the bulk fill writes every one
+    // itself on its threads; zeroing them first on one thread took a tenth
+    // of a million-word finish on every core.
+    template <class T>
+    struct UninitializedAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UninitializedAllocator<U>;
+        };
+        UninitializedAllocator() = default;
+        template <class U>
+        UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+        template <class U>
+        void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+            ::new (static_cast<void*>(at)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* at, Args&&... args) {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+    };
+
     const Collator* collator_;
-    std::vector<Entry> entries_;
+    std::vector<Entry, UninitializedAllocator<Entry>> entries_;
     std::int32_t capacity_ = 0;
     ByteArena storage_;
     mutable std::string probeKey_;
