@@ -77,6 +77,7 @@ TEST_P(LargeMixedSets, SortedOnManyThreadsAsOnOne) {
     const FinishedWords many = std::move(manyCollection).Finish(6);
     ASSERT_GT(one.WordList().Count(), 65536);
     EXPECT_EQ(many.ListText(), one.ListText());
+    EXPECT_EQ(many.ListText(6), one.ListText());  // the lines written on several threads
     for (const WordSet* set : {&one.UpperWordList(), &one.WordList()}) {
         for (std::int32_t i = 1; i < set->Count(); ++i) {
             ASSERT_LT(collator->Compare(set->WordAt(i - 1), set->WordAt(i)), 0)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "wordlist/collect/parallel_tasks.h"
 #include "wordlist/index/key_sort.h"
@@ -177,13 +178,46 @@ FinishedWords WordCollection::Finish(unsigned threads) && {
     return FinishedWords(std::move(upper_), std::move(lower_), rawWords_);
 }
 
-std::string FinishedWords::ListText() const {
+std::string FinishedWords::ListText(unsigned threads) const {
     const WordSet& upper = UpperWordList();
     const WordSet& lower = WordList();
+    const std::size_t words = std::size_t(upper.Count()) + std::size_t(lower.Count());
     std::string text;
-    text.reserve(upper.TextLength() + lower.TextLength());
-    upper.AppendText(text);
-    lower.AppendText(text);
+    if (threads < 2 || words < WordSet::kParallelCopyWords) {
+        text.reserve(upper.TextLength() + lower.TextLength());
+        upper.AppendText(text);
+        lower.AppendText(text);
+        return text;
+    }
+    // The two groups' lines as one sequence, each thread measuring and then
+    // writing a share of it: on one thread, two million words took a sixth
+    // of the time every core needs for 1 GiB.
+    const std::size_t tasks = threads;
+    const auto share = [&](std::size_t task, auto&& each) {
+        const auto from = static_cast<std::int64_t>(words * task / tasks);
+        const auto to = static_cast<std::int64_t>(words * (task + 1) / tasks);
+        const std::int64_t uppers = upper.Count();
+        each(upper, static_cast<std::int32_t>(std::min(from, uppers)),
+             static_cast<std::int32_t>(std::min(to, uppers)));
+        each(lower, static_cast<std::int32_t>(std::max(from, uppers) - uppers),
+             static_cast<std::int32_t>(std::max(to, uppers) - uppers));
+    };
+    std::vector<std::size_t> start(tasks + 1, 0);
+    RunTasks(tasks, threads, [&](std::size_t task, unsigned) {
+        share(task, [&](const WordSet& set, std::int32_t from, std::int32_t to) {
+            start[task + 1] += set.TextLength(from, to);
+        });
+    });
+    for (std::size_t task = 0; task < tasks; ++task) {
+        start[task + 1] += start[task];
+    }
+    text.resize(start[tasks]);
+    RunTasks(tasks, threads, [&](std::size_t task, unsigned) {
+        char* at = text.data() + start[task];
+        share(task, [&](const WordSet& set, std::int32_t from, std::int32_t to) {
+            at = set.WriteText(from, to, at);
+        });
+    });
     return text;
 }
 

@@ -92,8 +92,9 @@ class FinishedWords {
     const WordSet& WordList() const { return lower_.Set(); }
     std::int64_t RawWords() const { return rawWords_; }
 
-    // The capital group's text followed by the small group's, each word + CR LF.
-    std::string ListText() const;
+    // The capital group's text followed by the small group's, each word + CR LF;
+    // a long list is written on up to threads threads.
+    std::string ListText(unsigned threads = 1) const;
     // The same lines with each word followed by a tab and how often it was met,
     // all its case variants in its group together (counting must be on).
     std::string CountedListText() const;

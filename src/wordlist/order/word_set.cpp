@@ -155,25 +155,35 @@ std::uint32_t WordSet::TagAt(std::int32_t position) const {
 }
 
 std::size_t WordSet::TextLength() const {
+    return TextLength(0, Count());
+}
+
+std::size_t WordSet::TextLength(std::int32_t from, std::int32_t to) const {
     std::size_t length = 0;
-    for (const Entry& e : entries_) {
-        length += e.wordLength + 2;
+    for (std::int32_t i = from; i < to; ++i) {
+        length += entries_[static_cast<std::size_t>(i)].wordLength + 2;
     }
     return length;
 }
 
-void WordSet::AppendText(std::string& out) const {
-    // Sized once and filled in place: a million words are a million small
-    // copies, with no growth check between them.
-    const std::size_t start = out.size();
-    out.resize(start + TextLength());
-    char* at = out.data() + start;
-    for (const Entry& e : entries_) {
+char* WordSet::WriteText(std::int32_t from, std::int32_t to, char* at) const {
+    // A million words are a million small copies, with no growth check
+    // between them.
+    for (std::int32_t i = from; i < to; ++i) {
+        const Entry& e = entries_[static_cast<std::size_t>(i)];
         std::memcpy(at, e.bytes, e.wordLength);
         at += e.wordLength;
         *at++ = '\r';
         *at++ = '\n';
     }
+    return at;
+}
+
+void WordSet::AppendText(std::string& out) const {
+    // Sized once and filled in place.
+    const std::size_t start = out.size();
+    out.resize(start + TextLength());
+    WriteText(0, Count(), out.data() + start);
 }
 
 std::string WordSet::Text() const {

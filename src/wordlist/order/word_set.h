@@ -47,6 +47,10 @@ class WordSet {
     std::string Text() const;
     void AppendText(std::string& out) const;
     std::size_t TextLength() const;
+    // The same for the words at positions from up to to: how many bytes, and
+    // writing them at out; returns where they end.
+    std::size_t TextLength(std::int32_t from, std::int32_t to) const;
+    char* WriteText(std::int32_t from, std::int32_t to, char* out) const;
 
     // The capacity that follows capacity in the growth rule.
     static std::int32_t NextCapacity(std::int32_t capacity);
