@@ -287,7 +287,7 @@ int RunOrThrow(const std::vector<std::string>& arguments, int inputFd, int outpu
         // sorting keeps to the jobs asked for.
         const FinishedWords collection =
             Collect(*collator, options, jobs, inputs, inputFd, total, line).Finish(jobs);
-        list = options.counts ? collection.CountedListText() : collection.ListText(jobs);
+        list = options.counts ? collection.CountedListText(jobs) : collection.ListText(jobs);
         rawWords = collection.RawWords();
         unique = collection.UpperWordList().Count() + std::int64_t{collection.WordList().Count()};
     }

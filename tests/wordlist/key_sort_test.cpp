@@ -64,6 +64,8 @@ TEST_P(LargeMixedSets, SortedOnManyThreadsAsOnOne) {
     const std::string beginnings[] = {"", "", "Chochol", "aaaaaaaaa", "Thequickbrown"};
     WordCollection oneCollection(*collator);
     WordCollection manyCollection(*collator);
+    oneCollection.SetCounting(true);
+    manyCollection.SetCounting(true);
     for (int i = 0; i < 250000; ++i) {
         std::string w = beginnings[std::uniform_int_distribution<int>(0, 4)(rng)];
         const int length = std::uniform_int_distribution<int>(1, 10)(rng);
@@ -77,7 +79,9 @@ TEST_P(LargeMixedSets, SortedOnManyThreadsAsOnOne) {
     const FinishedWords many = std::move(manyCollection).Finish(6);
     ASSERT_GT(one.WordList().Count(), 65536);
     EXPECT_EQ(many.ListText(), one.ListText());
-    EXPECT_EQ(many.ListText(6), one.ListText());  // the lines written on several threads
+    // The lines, and the counted lines, written on several threads.
+    EXPECT_EQ(many.ListText(6), one.ListText());
+    EXPECT_EQ(many.CountedListText(6), one.CountedListText());
     for (const WordSet* set : {&one.UpperWordList(), &one.WordList()}) {
         for (std::int32_t i = 1; i < set->Count(); ++i) {
             ASSERT_LT(collator->Compare(set->WordAt(i - 1), set->WordAt(i)), 0)

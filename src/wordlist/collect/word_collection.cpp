@@ -1,6 +1,8 @@
 #include "wordlist/collect/word_collection.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -178,34 +180,59 @@ FinishedWords WordCollection::Finish(unsigned threads) && {
     return FinishedWords(std::move(upper_), std::move(lower_), rawWords_);
 }
 
+namespace {
+
+// Cuts the two groups' words, taken as one sequence of words lines, into
+// tasks shares, and calls each(group, from, to) for the part of share task
+// in each group (group 0 the capital one; an empty part is from == to).
+template <class Each>
+void ForShare(std::size_t uppers, std::size_t words, std::size_t task, std::size_t tasks,
+              Each&& each) {
+    const std::size_t from = words * task / tasks;
+    const std::size_t to = words * (task + 1) / tasks;
+    each(0, static_cast<std::int32_t>(std::min(from, uppers)),
+         static_cast<std::int32_t>(std::min(to, uppers)));
+    each(1, static_cast<std::int32_t>(std::max(from, uppers) - uppers),
+         static_cast<std::int32_t>(std::max(to, uppers) - uppers));
+}
+
+// Joins the pieces into one text, copied on up to threads threads.
+std::string Joined(const std::vector<std::string>& pieces, unsigned threads) {
+    std::vector<std::size_t> start(pieces.size() + 1, 0);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        start[k + 1] = start[k] + pieces[k].size();
+    }
+    std::string text;
+    text.resize(start.back());
+    RunTasks(pieces.size(), threads, [&](std::size_t k, unsigned) {
+        std::copy(pieces[k].begin(), pieces[k].end(), text.begin() + static_cast<std::ptrdiff_t>(start[k]));
+    });
+    return text;
+}
+
+}  // namespace
+
+// A long list is written on several threads, each a share of its lines: on
+// one thread, the two million words of 1 GiB of generated text took a sixth
+// of the time every core needs for the whole run, and seven tenths more with
+// the counts, whose every word reads its count from the index at random.
 std::string FinishedWords::ListText(unsigned threads) const {
-    const WordSet& upper = UpperWordList();
-    const WordSet& lower = WordList();
-    const std::size_t words = std::size_t(upper.Count()) + std::size_t(lower.Count());
+    const WordSet* const sets[] = {&UpperWordList(), &WordList()};
+    const std::size_t uppers = static_cast<std::size_t>(sets[0]->Count());
+    const std::size_t words = uppers + static_cast<std::size_t>(sets[1]->Count());
     std::string text;
     if (threads < 2 || words < WordSet::kParallelCopyWords) {
-        text.reserve(upper.TextLength() + lower.TextLength());
-        upper.AppendText(text);
-        lower.AppendText(text);
+        text.reserve(sets[0]->TextLength() + sets[1]->TextLength());
+        sets[0]->AppendText(text);
+        sets[1]->AppendText(text);
         return text;
     }
-    // The two groups' lines as one sequence, each thread measuring and then
-    // writing a share of it: on one thread, two million words took a sixth
-    // of the time every core needs for 1 GiB.
+    // Measured first, then written in place.
     const std::size_t tasks = threads;
-    const auto share = [&](std::size_t task, auto&& each) {
-        const auto from = static_cast<std::int64_t>(words * task / tasks);
-        const auto to = static_cast<std::int64_t>(words * (task + 1) / tasks);
-        const std::int64_t uppers = upper.Count();
-        each(upper, static_cast<std::int32_t>(std::min(from, uppers)),
-             static_cast<std::int32_t>(std::min(to, uppers)));
-        each(lower, static_cast<std::int32_t>(std::max(from, uppers) - uppers),
-             static_cast<std::int32_t>(std::max(to, uppers) - uppers));
-    };
     std::vector<std::size_t> start(tasks + 1, 0);
     RunTasks(tasks, threads, [&](std::size_t task, unsigned) {
-        share(task, [&](const WordSet& set, std::int32_t from, std::int32_t to) {
-            start[task + 1] += set.TextLength(from, to);
+        ForShare(uppers, words, task, tasks, [&](int group, std::int32_t from, std::int32_t to) {
+            start[task + 1] += sets[group]->TextLength(from, to);
         });
     });
     for (std::size_t task = 0; task < tasks; ++task) {
@@ -214,25 +241,45 @@ std::string FinishedWords::ListText(unsigned threads) const {
     text.resize(start[tasks]);
     RunTasks(tasks, threads, [&](std::size_t task, unsigned) {
         char* at = text.data() + start[task];
-        share(task, [&](const WordSet& set, std::int32_t from, std::int32_t to) {
-            at = set.WriteText(from, to, at);
+        ForShare(uppers, words, task, tasks, [&](int group, std::int32_t from, std::int32_t to) {
+            at = sets[group]->WriteText(from, to, at);
         });
     });
     return text;
 }
 
-std::string FinishedWords::CountedListText() const {
-    std::string text;
-    for (const Group* group : {&upper_, &lower_}) {
-        const WordSet& set = group->Set();
-        for (std::int32_t i = 0; i < set.Count(); ++i) {
-            text += set.WordAt(i);
-            text += '\t';
-            text += std::to_string(group->CountOf(set.TagAt(i)));
-            text += "\r\n";
-        }
-    }
-    return text;
+std::string FinishedWords::CountedListText(unsigned threads) const {
+    const Group* const groups[] = {&upper_, &lower_};
+    const std::size_t uppers = static_cast<std::size_t>(upper_.Set().Count());
+    const std::size_t words = uppers + static_cast<std::size_t>(lower_.Set().Count());
+    const std::size_t tasks = threads < 2 || words < WordSet::kParallelCopyWords ? 1 : threads;
+    std::vector<std::string> pieces(tasks);
+    RunTasks(tasks, threads, [&](std::size_t task, unsigned) {
+        std::string& piece = pieces[task];
+        ForShare(uppers, words, task, tasks, [&](int g, std::int32_t from, std::int32_t to) {
+            const WordSet& set = groups[g]->Set();
+            // Room for the words and for a tab, three digits and CR LF each.
+            piece.reserve(piece.size() + set.TextLength(from, to) + 4 * std::size_t(to - from));
+            // The counts lie in the index's order, not this one: fetched ahead.
+            constexpr std::int32_t kAhead = 16;
+            for (std::int32_t i = from; i < std::min(to, from + kAhead); ++i) {
+                groups[g]->PrefetchCount(set.TagAt(i));
+            }
+            for (std::int32_t i = from; i < to; ++i) {
+                if (i + kAhead < to) {
+                    groups[g]->PrefetchCount(set.TagAt(i + kAhead));
+                }
+                piece += set.WordAt(i);
+                piece += '\t';
+                char digits[24];
+                const auto written = std::to_chars(std::begin(digits), std::end(digits),
+                                                   groups[g]->CountOf(set.TagAt(i)));
+                piece.append(digits, written.ptr);
+                piece += "\r\n";
+            }
+        });
+    });
+    return tasks == 1 ? std::move(pieces[0]) : Joined(pieces, threads);
 }
 
 }  // namespace orvel

@@ -73,6 +73,9 @@ class WordGroup {
     std::int64_t CountOf(std::uint32_t tag) const {
         return parts_[index_layout::PartOfTag(tag)].CountOf(index_layout::EntryOfTag(tag));
     }
+    void PrefetchCount(std::uint32_t tag) const {
+        parts_[index_layout::PartOfTag(tag)].PrefetchCount(index_layout::EntryOfTag(tag));
+    }
 
   private:
     WordSet set_;
@@ -97,7 +100,7 @@ class FinishedWords {
     std::string ListText(unsigned threads = 1) const;
     // The same lines with each word followed by a tab and how often it was met,
     // all its case variants in its group together (counting must be on).
-    std::string CountedListText() const;
+    std::string CountedListText(unsigned threads = 1) const;
 
   private:
     friend class WordCollection;

@@ -70,6 +70,9 @@ class WordIndex {
     void FoldCounts();
     // How often the word was met, once the counts are folded.
     std::int64_t CountOf(std::uint32_t entry) const { return entries_[entry].count; }
+    // Fetches ahead what CountOf(entry) reads, for a walk over words in
+    // another order than the index's.
+    void PrefetchCount(std::uint32_t entry) const { __builtin_prefetch(&entries_[entry].count); }
     std::size_t Size() const { return entries_.size(); }
     // Calls visit(spelling, entry) for each word, in the order first met.
     template <class Visit>
