@@ -74,7 +74,7 @@ namespace {
 // at a time, chunks up to 32 MiB come from them and stay for reuse, and the
 // memory goes back when the program ends, as it soon does. Measured on 1 GiB
 // of 1.2 million distinct words: every core 10 % faster (a quarter fewer
-// page faults, mprotect calls 3,200 -> 90), one core 7 %, peak memory 3 to
+// page faults, mprotect calls 3,200 -> 90), one core 7 %, peak memory 2 to
 // 6 % higher.
 void PrepareAllocator() {
 #if defined(__GLIBC__)
