@@ -55,6 +55,7 @@ void SharedIndexCollector::Work(unsigned worker) {
             Fill(block);
             block.scanner.Scan(block.Piece(), [&block](std::string_view word)
                                                   ORVEL_SINK_INLINE { block.words.Add(word); });
+            block.words.Seal();
         } catch (...) {
             Fail(std::current_exception());
             return;

@@ -1,0 +1,120 @@
+#include "wordlist/index/parted_words.h"
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+// Words of ASCII letters, each stored with the 8 readable bytes after it
+// that the scanner guarantees.
+class PaddedWords {
+  public:
+    PaddedWords(std::uint64_t seed, std::size_t count) {
+        std::uint64_t state = seed;
+        const auto next = [&state] {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            return static_cast<std::uint32_t>(state >> 33);
+        };
+        std::vector<std::string> words;
+        for (std::size_t k = 0; k < count; ++k) {
+            // Every tenth word again, so parts see repeats; lengths 1 to 20
+            // cover short words and the three records of longer ones.
+            if (k % 10 == 9 && !words.empty()) {
+                words.push_back(words[next() % words.size()]);
+                continue;
+            }
+            std::string word(1 + next() % 20, 'a');
+            for (char& c : word) {
+                c = static_cast<char>((next() % 2 ? 'a' : 'A') + next() % 26);
+            }
+            words.push_back(word);
+        }
+        for (const std::string& word : words) {
+            offsets_.push_back(text_.size());
+            text_ += word;
+            text_.append(8, '\0');
+        }
+        sizes_.reserve(words.size());
+        for (const std::string& word : words) {
+            sizes_.push_back(word.size());
+        }
+    }
+    std::size_t Count() const { return sizes_.size(); }
+    std::string_view operator[](std::size_t k) const {
+        return std::string_view(text_.data() + offsets_[k], sizes_[k]);
+    }
+
+  private:
+    std::string text_;
+    std::vector<std::size_t> offsets_, sizes_;
+};
+
+// The words a part's records hold, in their order.
+std::vector<std::string> WordsOf(std::span<const PartedWords::Record> records) {
+    std::vector<std::string> words;
+    for (std::size_t k = 0; k < records.size();) {
+        const PartedWords::Record r = records[k];
+        if (PartedWords::IsLong(r)) {
+            words.emplace_back(PartedWords::LongLetters(&records[k]), PartedWords::LongLength(r));
+            k += PartedWords::kLongRecords;
+        } else {
+            std::string word(PartedWords::ShortLength(r), '\0');
+            for (std::size_t b = 0; b < word.size(); ++b) {
+                word[b] = static_cast<char>(r >> (8 * b));
+            }
+            words.push_back(word);
+            ++k;
+        }
+    }
+    return words;
+}
+
+// Each piece's words come back from the parts whole and in their order:
+// none lost in a line still waiting when the piece is sealed, none twice,
+// the same word always in the same part, and nothing left from the piece
+// before. Pieces of many words fill many lines of every part; a piece of a
+// few leaves each part's line part-filled; an empty word counts but is not
+// kept.
+TEST(PartedWordsTest, EveryWordReachesOnePartInOrderPieceAfterPiece) {
+    PartedWords parted;
+    std::map<std::string, std::size_t> partOf;
+    for (const auto& [seed, count] : {std::pair{1u, 20000u}, {2u, 37u}, {3u, 5000u}}) {
+        SCOPED_TRACE(seed);
+        const PaddedWords words(seed, count);
+        parted.Clear();
+        for (std::size_t k = 0; k < words.Count(); ++k) {
+            parted.Add(words[k]);
+        }
+        parted.Add(std::string_view("\0\0\0\0\0\0\0\0", 0));
+        parted.Seal();
+        EXPECT_EQ(parted.Words(), static_cast<std::int64_t>(words.Count()) + 1);
+
+        // Where in the piece each part's words stand, matched in order.
+        std::vector<bool> seen(words.Count(), false);
+        for (std::size_t p = 0; p < index_layout::kParts; ++p) {
+            std::size_t next = 0;
+            for (const std::string& word : WordsOf(parted.Part(p))) {
+                while (next < words.Count() && (seen[next] || words[next] != word)) {
+                    ++next;
+                }
+                ASSERT_LT(next, words.Count()) << "part " << p << ": " << word << " out of order";
+                seen[next] = true;
+                EXPECT_EQ(partOf.try_emplace(word, p).first->second, p) << word << " in two parts";
+            }
+        }
+        for (std::size_t k = 0; k < words.Count(); ++k) {
+            EXPECT_TRUE(seen[k]) << "word " << k << " (" << words[k] << ") lost";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvel
