@@ -72,20 +72,8 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads) {
         return;
     }
     const std::unique_ptr<SortItem[]> sorted = SortKeyedParts(keyed, total, threads);
-    // Made where they are written, on the copying threads: a vector of them
-    // would first be zeroed on this thread alone, which took a quarter of a
-    // million-word finish on every core.
-    static_assert(std::is_trivially_destructible_v<WordSet::KeyedWord>);
-    const auto storage =
-        std::make_unique_for_overwrite<std::byte[]>(total * sizeof(WordSet::KeyedWord));
-    auto* const words = reinterpret_cast<WordSet::KeyedWord*>(storage.get());
-    const std::size_t tasks = total >= WordSet::kParallelCopyWords ? threads : 1;
-    RunTasks(tasks, threads, [&](std::size_t task, unsigned) {
-        for (std::size_t k = total * task / tasks; k < total * (task + 1) / tasks; ++k) {
-            std::construct_at(words + k, sorted[k].Keyed());
-        }
-    });
-    set_.FillSorted(std::span<const WordSet::KeyedWord>(words, total), threads);
+    set_.FillSorted(
+        total, [&sorted](std::size_t k) { return sorted[k].Keyed(); }, threads);
 }
 
 }  // namespace collection_detail

@@ -86,60 +86,6 @@ std::int32_t WordSet::Add(std::string_view word) {
     return r.position;
 }
 
-void WordSet::FillInParallel(std::span<const KeyedWord> words, unsigned threads) {
-    ReserveFor(words.size());
-    // Where each task's bytes start in one chunk for them all.
-    const std::size_t tasks = threads;
-    std::vector<std::size_t> taskStart(tasks + 1);
-    std::size_t bytes = 0;
-    for (std::size_t k = 0, task = 0; k < words.size(); ++k) {
-        while (k == words.size() * task / tasks) {
-            taskStart[task++] = bytes;
-        }
-        if (words[k].word.size() > std::numeric_limits<std::uint32_t>::max() ||
-            words[k].key.size() > std::numeric_limits<std::uint32_t>::max()) {
-            throw std::length_error("word too long");
-        }
-        bytes += words[k].word.size() + words[k].key.size();
-    }
-    taskStart[tasks] = bytes;
-    char* const chunk = storage_.Reserve(bytes);
-    entries_.resize(words.size());
-    RunTasks(tasks, threads, [&](std::size_t task, unsigned) {
-        char* at = chunk + taskStart[task];
-        for (std::size_t k = words.size() * task / tasks; k < words.size() * (task + 1) / tasks;
-             ++k) {
-            // The words lie in the order of the index, not this one: fetch ahead.
-            if (k + 16 < words.size()) {
-                __builtin_prefetch(words[k + 16].word.data());
-                __builtin_prefetch(words[k + 16].key.data());
-            }
-            const KeyedWord& w = words[k];
-            if (!w.word.empty()) {
-                std::memcpy(at, w.word.data(), w.word.size());
-            }
-            if (!w.key.empty()) {
-                std::memcpy(at + w.word.size(), w.key.data(), w.key.size());
-            }
-            entries_[k] = Entry{at, static_cast<std::uint32_t>(w.word.size()),
-                                static_cast<std::uint32_t>(w.key.size()), w.tag};
-            at += w.word.size() + w.key.size();
-        }
-    });
-}
-
-void WordSet::FillSorted(std::span<const KeyedWord> words, unsigned threads) {
-    if (words.empty()) {
-        return;
-    }
-    if (!entries_.empty()) {
-        throw std::logic_error("only an empty word set is filled in bulk");
-    }
-    // The words are copied in as they stand, threads only for work that
-    // outweighs starting them.
-    FillInParallel(words, words.size() >= kParallelCopyWords ? std::max(threads, 1u) : 1);
-}
-
 std::string_view WordSet::WordAt(std::int32_t position) const {
     if (position < 0 || position >= Count()) {
         throw std::out_of_range("word position out of range");

@@ -9,16 +9,21 @@
 // has fewer than 256 slots, then by a quarter of its size; it never shrinks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "wordlist/collect/parallel_tasks.h"
 #include "wordlist/index/byte_arena.h"
 #include "wordlist/order/collator.h"
 
@@ -67,10 +72,14 @@ class WordSet {
     static constexpr std::size_t kParallelCopyWords = 65536;
     // The caller's number for the word at position (kNoTag for words added).
     std::uint32_t TagAt(std::int32_t position) const;
-    // Fills the set, which must be empty, with words that are sorted by key,
-    // none equal to another: the same set as adding them one by one. Many
-    // words are copied on up to threads threads.
-    void FillSorted(std::span<const KeyedWord> words, unsigned threads = 1);
+    // Fills the set, which must be empty, with count words that are sorted
+    // by key, none equal to another, wordOf(k) giving the k-th as a
+    // KeyedWord: the same set as adding them one by one. Many words are
+    // copied on up to threads threads. The words are read where they are,
+    // with no array of them made first (on a million words that array took
+    // a tenth of the finish and 40 bytes a word).
+    template <class WordOf>
+    void FillSorted(std::size_t count, const WordOf& wordOf, unsigned threads = 1);
 
   private:
     struct Entry {
@@ -84,7 +93,6 @@ class WordSet {
 
     FindResult FindKey(std::string_view key) const;
     Entry Store(std::string_view word, std::string_view key);
-    void FillInParallel(std::span<const KeyedWord> words, unsigned threads);
     void ReserveFor(std::size_t count);
 
     // Leaves new entries as they are, for the bulk fill writes every one
@@ -115,5 +123,57 @@ class WordSet {
     ByteArena storage_;
     mutable std::string probeKey_;
 };
+
+template <class WordOf>
+void WordSet::FillSorted(std::size_t count, const WordOf& wordOf, unsigned threads) {
+    if (count == 0) {
+        return;
+    }
+    if (!entries_.empty()) {
+        throw std::logic_error("only an empty word set is filled in bulk");
+    }
+    // The words are copied in as they stand, threads only for work that
+    // outweighs starting them.
+    const std::size_t tasks = count >= kParallelCopyWords ? std::max(threads, 1u) : 1;
+    ReserveFor(count);
+    // Where each task's bytes start in one chunk for them all.
+    std::vector<std::size_t> taskStart(tasks + 1);
+    std::size_t bytes = 0;
+    for (std::size_t k = 0, task = 0; k < count; ++k) {
+        while (k == count * task / tasks) {
+            taskStart[task++] = bytes;
+        }
+        const KeyedWord w = wordOf(k);
+        if (w.word.size() > std::numeric_limits<std::uint32_t>::max() ||
+            w.key.size() > std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("word too long");
+        }
+        bytes += w.word.size() + w.key.size();
+    }
+    taskStart[tasks] = bytes;
+    char* const chunk = storage_.Reserve(bytes);
+    entries_.resize(count);
+    RunTasks(tasks, static_cast<unsigned>(tasks), [&](std::size_t task, unsigned) {
+        char* at = chunk + taskStart[task];
+        for (std::size_t k = count * task / tasks; k < count * (task + 1) / tasks; ++k) {
+            // The words lie in the order of the index, not this one: fetch ahead.
+            if (k + 16 < count) {
+                const KeyedWord ahead = wordOf(k + 16);
+                __builtin_prefetch(ahead.word.data());
+                __builtin_prefetch(ahead.key.data());
+            }
+            const KeyedWord w = wordOf(k);
+            if (!w.word.empty()) {
+                std::memcpy(at, w.word.data(), w.word.size());
+            }
+            if (!w.key.empty()) {
+                std::memcpy(at + w.word.size(), w.key.data(), w.key.size());
+            }
+            entries_[k] = Entry{at, static_cast<std::uint32_t>(w.word.size()),
+                                static_cast<std::uint32_t>(w.key.size()), w.tag};
+            at += w.word.size() + w.key.size();
+        }
+    });
+}
 
 }  // namespace orvel
