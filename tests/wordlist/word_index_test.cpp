@@ -55,18 +55,25 @@ TEST(WordIndex, WordsThatLookAlikeToTheIndexStayApart) {
                 second = word;
             }
         }
-        WordCollection collection(*collator);
-        collection.SetCounting(true);
         std::string shouted = first;
         shouted.back() = static_cast<char>(shouted.back() - 'a' + 'A');
-        for (const std::string& w : {first, second, shouted, first}) {
-            collection.CollectWord(w);
+        // The same word with a capital at its end is the same word, whichever
+        // of the two is met first (and so held) and looked up after.
+        for (const bool shoutedFirst : {false, true}) {
+            WordCollection collection(*collator);
+            collection.SetCounting(true);
+            const std::string& held = shoutedFirst ? shouted : first;
+            const std::string& other = shoutedFirst ? first : shouted;
+            for (const std::string& w : {held, second, other, first}) {
+                collection.CollectWord(w);
+            }
+            const bool firstSorts = first < second;  // small letters of one length: as bytes
+            const std::string expected = firstSorts ? held + "\t3\r\n" + second + "\t1\r\n"
+                                                    : second + "\t1\r\n" + held + "\t3\r\n";
+            EXPECT_EQ(std::move(collection).Finish(CoresOfThisMachine()).CountedListText(),
+                      expected)
+                << "sharing " << shared << " letters, capital first: " << shoutedFirst;
         }
-        const bool firstSorts = first < second;  // small letters of one length: as bytes
-        const std::string expected = firstSorts ? first + "\t3\r\n" + second + "\t1\r\n"
-                                                : second + "\t1\r\n" + first + "\t3\r\n";
-        EXPECT_EQ(std::move(collection).Finish(CoresOfThisMachine()).CountedListText(), expected)
-            << "sharing " << shared << " letters";
     }
 }
 

@@ -18,11 +18,12 @@ using index_layout::SameTag;
 using index_layout::SlotKey;
 using index_layout::SlotTag;
 
-// Whether the stored lowered form (followed by at least 8 readable bytes)
-// equals the word's lowered bytes after the first sixteen.
+// Whether the stored spelling of a word as long as word (followed by 8
+// readable bytes) is word with case ignored, after the first sixteen bytes.
 inline bool SameLoweredTail(const char* stored, std::string_view word) {
+    const std::string_view held(stored, word.size());
     for (std::size_t k = 16; k < word.size(); k += 8) {
-        if (Head(Load8(stored + k), word.size() - k) != LoweredChunk(word, k)) {
+        if (LoweredChunk(held, k) != LoweredChunk(word, k)) {
             return false;
         }
     }
@@ -182,7 +183,7 @@ ORVEL_NOINLINE bool WordIndex::SameAfterHead(std::string_view word, std::size_t 
         return true;  // the tag, the head and the tail hold all of it
     }
     const Entry& e = entries_[EntryOfKey(key)];
-    return e.length == word.size() && SameLoweredTail(e.lowered, word);
+    return e.length == word.size() && SameLoweredTail(e.letters, word);
 }
 
 // The lookup of nearly every word: a word of up to eight letters met before
@@ -273,20 +274,14 @@ void WordIndex::Insert(std::string_view word, Fingerprint print, std::size_t slo
     if (entries_.size() >= 0xFFFFFFFEu || word.size() > 0xFFFFFFFFu) {
         throw std::length_error("too many distinct words");
     }
-    // A new word: its lowered form, then its spelling. The spelling is as long
-    // as the lowered form, so the lowered form can be read 8 bytes at a time;
-    // padding after the spelling, as a merge reads that 8 bytes at a time too.
-    // The word is lowered 8 bytes at a time (it has 8 readable bytes after
-    // it); what the last 8 bytes write past the lowered form, the spelling
-    // then covers.
+    // A new word: its spelling, with 8 zero bytes after it, so that it is
+    // read (and lowered, where it is compared) 8 bytes at a time. A lowered
+    // copy beside it took a tenth of the index's memory and measured no
+    // faster: lowering eight bytes is a few instructions.
     const std::size_t n = word.size();
-    char* const stored = storage_.Allocate(2 * n + 8);
-    for (std::size_t k = 0; k < n; k += 8) {
-        const std::uint64_t lowered = LowerAscii8(Load8(word.data() + k));
-        std::memcpy(stored + k, &lowered, 8);
-    }
-    std::memcpy(stored + n, word.data(), n);
-    std::memset(stored + 2 * n, 0, 8);
+    char* const stored = storage_.Allocate(n + 8);
+    std::memcpy(stored, word.data(), n);
+    std::memset(stored + n, 0, 8);
     const auto entry = static_cast<std::uint32_t>(entries_.size());
     entries_.push_back(Entry{print.hash, stored, static_cast<std::uint32_t>(n), piece, count});
     if (IsShort(word)) {
@@ -305,9 +300,7 @@ void WordIndex::Merge(WordIndex&& other) {
     other.FoldCounts();
     for (const Entry& theirs : other.entries_) {
         const std::string_view spelling = theirs.spelling();
-        std::uint64_t head = 0;
-        std::memcpy(&head, theirs.lowered, std::min<std::size_t>(theirs.length, 8));
-        const Fingerprint print{theirs.hash, head};
+        const Fingerprint print{theirs.hash, LoweredChunk(spelling, 0)};
         bool found = false;
         const std::size_t slot = Locate(spelling, print, found);
         if (!found) {
@@ -318,8 +311,7 @@ void WordIndex::Merge(WordIndex&& other) {
         ours.count += theirs.count;
         if (theirs.piece < ours.piece) {
             // Met earlier in the text: that spelling is the one listed.
-            ours.lowered =
-                storage_.Store(std::string_view(theirs.lowered, theirs.length), spelling, 8);
+            ours.letters = storage_.Store(spelling, {}, 8);
             ours.piece = theirs.piece;
         }
     }

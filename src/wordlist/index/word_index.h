@@ -1,5 +1,5 @@
-// WordIndex: one part of a group's index, the lowered form of every word it
-// holds, with its spelling, its count and the piece where it was first met.
+// WordIndex: one part of a group's index, every word it holds (case
+// ignored), with its spelling, its count and the piece where it was first met.
 //
 // Sameness is "the same letters, case ignored", so a word's fingerprint
 // (word_fingerprint.h) decides whether it is new without the collator. Two
@@ -89,11 +89,11 @@ class WordIndex {
     };
     struct Entry {
         std::uint64_t hash;
-        const char* lowered;  // the lowered form, then the spelling
+        const char* letters;  // the spelling, then 8 zero bytes
         std::uint32_t length;
         std::uint32_t piece;  // where the spelling was met
         std::int64_t count;
-        std::string_view spelling() const { return {lowered + length, length}; }
+        std::string_view spelling() const { return {letters, length}; }
     };
 
     // The lookup of a word of ASCII letters only: the one that runs for
@@ -147,7 +147,7 @@ class WordIndex {
     std::vector<std::uint32_t, PoolAllocator<std::uint32_t>> counts_;  // as shortCounts_
     std::size_t mask_ = 0;                              // the number of slots less one
     std::vector<Entry, PoolAllocator<Entry>> entries_;  // every word, in the order first met
-    ByteArena storage_;                                 // lowered forms and spellings
+    ByteArena storage_;                                 // the spellings
     bool counting_ = false;
 };
 
