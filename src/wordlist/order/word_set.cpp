@@ -1,11 +1,8 @@
 #include "wordlist/order/word_set.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
-
-#include "wordlist/collect/parallel_tasks.h"
 
 namespace orvel {
 
