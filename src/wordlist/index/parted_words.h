@@ -16,7 +16,7 @@
 // each part's next records wait in a line of their own, and a full line is
 // streamed out whole. A plain store would first fetch the line it writes,
 // most often from the core that filed the piece before, for every word; on 1
-// GiB on 15 cores the scan took a third of its time doing so.
+// GiB on 15 cores the scan took a quarter of its time doing so.
 #pragma once
 
 #include <algorithm>
