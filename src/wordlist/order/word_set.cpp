@@ -64,10 +64,7 @@ void WordSet::ReserveFor(std::size_t count) {
 }
 
 WordSet::Entry WordSet::Store(std::string_view word, std::string_view key) {
-    if (word.size() > std::numeric_limits<std::uint32_t>::max() ||
-        key.size() > std::numeric_limits<std::uint32_t>::max()) {
-        throw std::length_error("word too long");
-    }
+    CheckLengths(word, key);
     return Entry{storage_.Store(word, key), static_cast<std::uint32_t>(word.size()),
                  static_cast<std::uint32_t>(key.size()), kNoTag};
 }

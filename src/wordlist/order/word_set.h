@@ -93,6 +93,13 @@ class WordSet {
 
     FindResult FindKey(std::string_view key) const;
     Entry Store(std::string_view word, std::string_view key);
+    // An entry holds a word's and its key's lengths in 32 bits each.
+    static void CheckLengths(std::string_view word, std::string_view key) {
+        if (word.size() > std::numeric_limits<std::uint32_t>::max() ||
+            key.size() > std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("word too long");
+        }
+    }
     void ReserveFor(std::size_t count);
 
     // Leaves new entries as they are, for the bulk fill writes every one
@@ -144,10 +151,7 @@ void WordSet::FillSorted(std::size_t count, const WordOf& wordOf, unsigned threa
             taskStart[task++] = bytes;
         }
         const KeyedWord w = wordOf(k);
-        if (w.word.size() > std::numeric_limits<std::uint32_t>::max() ||
-            w.key.size() > std::numeric_limits<std::uint32_t>::max()) {
-            throw std::length_error("word too long");
-        }
+        CheckLengths(w.word, w.key);
         bytes += w.word.size() + w.key.size();
     }
     taskStart[tasks] = bytes;
