@@ -1,12 +1,14 @@
 // WordIndex: words that look alike to the index (the same tag and home slot,
 // the same first letters, or the same letters but for a zero byte at the end)
-// stay apart, each with its own count.
+// stay apart, each with its own count; ending the collecting loses none.
 #include "wordlist/index/word_index.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -112,6 +114,33 @@ TEST(WordIndex, WordsEndingInZeroBytesStayApart) {
         << ::testing::PrintToString(counted);
     EXPECT_NE(counted.find(zero + "\t1\r\n"), std::string::npos)
         << ::testing::PrintToString(counted);
+}
+
+// Ending the collecting gives back the tables that find words: the counts
+// kept beside them must reach the entries first, and a word met after that
+// is refused rather than held a second time.
+TEST(WordIndex, EndingTheCollectingKeepsEveryWordAndCount) {
+    WordIndex index(std::make_shared<PagePool>());
+    index.SetCounting(true);
+    const std::string longWord = "Unsearchablenesses";  // the table of longer words
+    std::unordered_map<std::string, std::int64_t> expected;
+    for (int round = 0; round < 3; ++round) {
+        for (const std::string& w : {std::string("the"), std::string("The"), longWord}) {
+            const std::string padded = w + std::string(8, '\0');
+            const std::string_view word(padded.data(), w.size());
+            index.CollectWord(word, FingerprintOf(word), 0);
+        }
+    }
+    index.EndCollecting();
+    std::unordered_map<std::string, std::int64_t> held;
+    index.ForEachWord([&](std::string_view spelling, std::size_t entry) {
+        held[std::string(spelling)] = index.CountOf(static_cast<std::uint32_t>(entry));
+    });
+    EXPECT_EQ(held, (std::unordered_map<std::string, std::int64_t>{{"the", 6}, {longWord, 3}}));
+    const std::string padded = "the" + std::string(8, '\0');
+    const std::string_view again(padded.data(), 3);
+    EXPECT_THROW(index.CollectWord(again, FingerprintOf(again), 1), std::logic_error);
+    EXPECT_EQ(index.Size(), 2u);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads) {
             collators[worker] = collator.Clone();
         }
         const Collator& mine = worker == 0 ? collator : *collators[worker];
-        parts_[p].FoldCounts();
+        parts_[p].EndCollecting();
         KeyedPart& part = keyed[p];
         part.Reserve(parts_[p].Size());
         parts_[p].ForEachWord([&](std::string_view spelling, std::size_t entry) {

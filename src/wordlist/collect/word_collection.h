@@ -66,7 +66,8 @@ class WordGroup {
     // How many distinct words the index holds.
     std::size_t Size() const;
     // Files every word of the index into the set, sorted on up to threads
-    // threads, and folds the counts; once, when the collection is finished.
+    // threads, folds the counts and gives back the tables that found the
+    // words; once, when the collection is finished.
     void FillSet(const Collator& collator, unsigned threads);
     const WordSet& Set() const { return set_; }
     // How often the word with this tag of the set was met.

@@ -106,6 +106,25 @@ void WordIndex::FoldCounts() {
     }
 }
 
+void WordIndex::EndCollecting() {
+    FoldCounts();
+    // Each table down to its one free slot, so a lookup still finds no
+    // word; the entries say which words were held.
+    const auto drop = [](auto& table) {
+        std::remove_reference_t<decltype(table)> one(1, {}, table.get_allocator());
+        table.swap(one);
+    };
+    drop(shortSlots_);
+    drop(shortEntries_);
+    drop(shortCounts_);
+    drop(slots_);
+    drop(tails_);
+    drop(counts_);
+    shortMask_ = 0;
+    mask_ = 0;
+    ended_ = true;
+}
+
 template <bool Counting>
 ORVEL_HOT_INLINE void WordIndex::Prefetch(bool isShort, std::uint64_t hash) const {
     if (isShort) {
@@ -271,6 +290,10 @@ void WordIndex::CollectWord(std::string_view word, Fingerprint print, std::uint3
 
 void WordIndex::Insert(std::string_view word, Fingerprint print, std::size_t slot,
                        std::uint32_t piece, std::int64_t count) {
+    if (ended_) {
+        // Its tables are gone: the word may be held already.
+        throw std::logic_error("a word index that has ended collecting takes no more words");
+    }
     if (entries_.size() >= 0xFFFFFFFEu || word.size() > 0xFFFFFFFFu) {
         throw std::length_error("too many distinct words");
     }

@@ -68,6 +68,10 @@ class WordIndex {
 
     // Adds the counts kept beside the slots to the entries: before CountOf.
     void FoldCounts();
+    // Once every word is in: folds the counts and gives back the tables
+    // that find words (a sixth of a large index's memory), keeping every
+    // entry for ForEachWord and CountOf. The index takes no more words.
+    void EndCollecting();
     // How often the word was met, once the counts are folded.
     std::int64_t CountOf(std::uint32_t entry) const { return entries_[entry].count; }
     // Fetches ahead what CountOf(entry) reads, for a walk over words in
@@ -149,6 +153,7 @@ class WordIndex {
     std::vector<Entry, PoolAllocator<Entry>> entries_;  // every word, in the order first met
     ByteArena storage_;                                 // the spellings
     bool counting_ = false;
+    bool ended_ = false;  // EndCollecting was called
 };
 
 }  // namespace orvel
