@@ -146,7 +146,10 @@ FinishedWords WordCollection::Finish(unsigned threads) && {
     threads = std::max(threads, 1u);
     const std::size_t upper = upper_.Size();
     const std::size_t lower = lower_.Size();
-    if (threads < 2 || upper == 0 || lower == 0) {
+    // The groups side by side only when there is enough to sort for a
+    // thread to pay: on the Bible's 13,667 words the second thread made the
+    // run on every core 2 to 5 % slower than on one.
+    if (threads < 2 || upper == 0 || lower == 0 || upper + lower < kWordsPerSortThread) {
         upper_.FillSet(*collator_, threads);
         lower_.FillSet(*collator_, threads);
     } else {
