@@ -123,7 +123,6 @@ TEST(WordIndex, EndingTheCollectingKeepsEveryWordAndCount) {
     WordIndex index(std::make_shared<PagePool>());
     index.SetCounting(true);
     const std::string longWord = "Unsearchablenesses";  // the table of longer words
-    std::unordered_map<std::string, std::int64_t> expected;
     for (int round = 0; round < 3; ++round) {
         for (const std::string& w : {std::string("the"), std::string("The"), longWord}) {
             const std::string padded = w + std::string(8, '\0');
