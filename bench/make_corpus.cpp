@@ -19,6 +19,7 @@
 // Prints one line of key=value pairs describing what it wrote; list_lines is
 // the number of lines the word list of either text has (a word met both as
 // "word" and as "Word" stands in both groups).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -235,10 +236,15 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 // Writes the file whole under a temporary name and renames it into place, so
-// an interrupted run never leaves a complete-looking corpus behind.
+// an interrupted run never leaves a complete-looking corpus behind. What is
+// there already and is no plain file (/dev/null, a pipe) is written as it
+// stands: renaming over it would put a file in its place, and in /dev that
+// breaks every program on the machine.
 template <class Writer>
 void WriteFile(const std::string& path, Writer&& writer) {
-    const std::string temporary = path + ".part";
+    struct stat there {};
+    const bool special = ::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode);
+    const std::string temporary = special ? path : path + ".part";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {
         std::fprintf(stderr, "orvel_make_corpus: cannot create %s: %s\n", temporary.c_str(),
@@ -247,10 +253,13 @@ void WriteFile(const std::string& path, Writer&& writer) {
     }
     const int fd = ::fileno(file);
     const bool written = writer(fd);
-    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (std::fclose(file) != 0 || !written ||
+        (!special && std::rename(temporary.c_str(), path.c_str()) != 0)) {
         std::fprintf(stderr, "orvel_make_corpus: cannot write %s: %s\n", path.c_str(),
                      orvel::SystemMessage(errno).c_str());
-        std::remove(temporary.c_str());
+        if (!special) {
+            std::remove(temporary.c_str());
+        }
         std::exit(1);
     }
 }
