@@ -16,7 +16,7 @@ namespace orvel {
 namespace collection_detail {
 
 WordGroup::WordGroup(const Collator& collator, const std::shared_ptr<PagePool>& pool)
-    : set_(collator) {
+    : set_(collator), pool_(pool) {
     parts_.reserve(index_layout::kPartsPerGroup);
     for (std::size_t p = 0; p < index_layout::kPartsPerGroup; ++p) {
         parts_.emplace_back(pool);
@@ -47,8 +47,21 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads) {
     // Threads only for work that outweighs starting them.
     threads =
         static_cast<unsigned>(std::clamp<std::size_t>(Size() / kWordsPerSortThread, 1, threads));
-    // Keys part by part, each thread with a collator of its own.
+    // The finish's large arrays come from the index's pages, which go back
+    // to the system whole as soon as they are freed: from the heap, a
+    // million words left 200 MB of small pages that the system freed one
+    // by one when the program ended. Fewer words than fill a page keep to
+    // the heap, where they hold no page of their own.
+    const std::size_t words = Size();
+    const std::shared_ptr<PagePool> memory =
+        words * sizeof(SortItem) >= PagePool::kPageSize ? pool_ : nullptr;
+    // Keys part by part, each thread with a collator of its own, the items
+    // of every part in one array.
     std::vector<KeyedPart> keyed(parts_.size());
+    PoolArray<SortItem> items = MakePoolArray<SortItem>(memory, words);
+    for (std::size_t p = 0, at = 0; p < parts_.size(); at += parts_[p++].Size()) {
+        keyed[p].Place(items.get() + at, parts_[p].Size());
+    }
     std::vector<std::unique_ptr<Collator>> collators(std::max(threads, 1u));
     RunTasks(parts_.size(), threads, [&](std::size_t p, unsigned worker) {
         if (worker != 0 && !collators[worker]) {
@@ -57,7 +70,6 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads) {
         const Collator& mine = worker == 0 ? collator : *collators[worker];
         parts_[p].EndCollecting();
         KeyedPart& part = keyed[p];
-        part.Reserve(parts_[p].Size());
         parts_[p].ForEachWord([&](std::string_view spelling, std::size_t entry) {
             part.Add(spelling, index_layout::WordTag(p, entry), mine);
         });
@@ -70,7 +82,9 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads) {
     if (total == 0) {
         return;
     }
-    const std::unique_ptr<SortItem[]> sorted = SortKeyedParts(keyed, total, threads);
+    const PoolArray<SortItem> sorted = SortKeyedParts(keyed, total, threads, memory);
+    items.reset();  // before the set takes its room
+    set_.TakeMemoryFrom(memory);
     set_.FillSorted(
         total, [&sorted](std::size_t k) { return sorted[k].Keyed(); }, threads);
 }

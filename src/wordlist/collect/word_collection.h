@@ -80,6 +80,7 @@ class WordGroup {
 
   private:
     WordSet set_;
+    std::shared_ptr<PagePool> pool_;  // the memory of its index, and of its finish
     std::vector<WordIndex> parts_;
 };
 

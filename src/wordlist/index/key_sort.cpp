@@ -36,26 +36,33 @@ void KeyedPart::Add(std::string_view word, std::uint32_t tag, const Collator& co
     if (word.size() > 0xFFFFFFFFu || keys_.size() - begin > 0xFFFFFFFFu) {
         throw std::length_error("word too long");
     }
-    items_.push_back({0, word.data(), nullptr, static_cast<std::uint32_t>(word.size()),
-                      static_cast<std::uint32_t>(keys_.size() - begin), tag});
+    if (size_ == room_) {
+        throw std::logic_error("more words in a part than it was given room for");
+    }
+    items_[size_++] = {0,
+                       word.data(),
+                       nullptr,
+                       static_cast<std::uint32_t>(word.size()),
+                       static_cast<std::uint32_t>(keys_.size() - begin),
+                       tag};
 }
 
 void KeyedPart::Seal() {
     const char* key = keys_.data();
-    for (SortItem& item : items_) {
+    for (SortItem& item : std::span(items_, size_)) {
         item.key = key;
         item.prefix = PrefixOf(item.Key());
         key += item.keyLength;
     }
 }
 
-std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts, std::size_t total,
-                                           unsigned threads) {
-    auto sorted = std::make_unique_for_overwrite<SortItem[]>(total);
+PoolArray<SortItem> SortKeyedParts(std::vector<KeyedPart>& parts, std::size_t total,
+                                   unsigned threads, const std::shared_ptr<PagePool>& pool) {
+    PoolArray<SortItem> sorted = MakePoolArray<SortItem>(pool, total);
     if (total < kWordsPerSortThread) {
         SortItem* at = sorted.get();
         for (const KeyedPart& part : parts) {
-            at = std::copy(part.items_.begin(), part.items_.end(), at);
+            at = std::copy(part.Items().begin(), part.Items().end(), at);
         }
         std::sort(sorted.get(), sorted.get() + total, ItemLess);
         return sorted;
@@ -73,7 +80,7 @@ std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts, std::s
     std::vector<std::vector<std::size_t>> at(tasks, std::vector<std::size_t>(kBuckets));
     RunTasks(tasks, threads, [&](std::size_t task, unsigned) {
         for (const KeyedPart& part : partsOfTask(task)) {
-            for (const SortItem& item : part.items_) {
+            for (const SortItem& item : part.Items()) {
                 ++at[task][bucketOf(item)];
             }
         }
@@ -90,11 +97,10 @@ std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts, std::s
     }
     bucketStart[kBuckets] = offset;
     RunTasks(tasks, threads, [&](std::size_t task, unsigned) {
-        for (KeyedPart& part : partsOfTask(task)) {
-            for (const SortItem& item : part.items_) {
+        for (const KeyedPart& part : partsOfTask(task)) {
+            for (const SortItem& item : part.Items()) {
                 sorted[at[task][bucketOf(item)]++] = item;
             }
-            part.items_ = {};
         }
     });
     std::vector<std::size_t> full;  // the buckets with more than one item

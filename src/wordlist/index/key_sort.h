@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "wordlist/index/page_pool.h"
 #include "wordlist/order/collator.h"
 #include "wordlist/order/word_set.h"
 
@@ -42,28 +44,38 @@ struct SortItem {
 // The new words of one part of a group with their keys.
 class KeyedPart {
   public:
-    void Reserve(std::size_t words) { items_.reserve(words); }
+    // Where its items go, room for words of them (in an array that outlives
+    // it until the parts are sorted).
+    void Place(SortItem* items, std::size_t words) {
+        items_ = items;
+        room_ = words;
+    }
     // Keys word with collator; tag is the caller's number for it. word must
     // stay where it is until the part is sorted.
     void Add(std::string_view word, std::uint32_t tag, const Collator& collator);
     // Once every word is in: the keys grow no more, so the items can point
     // at them.
     void Seal();
-    std::size_t Size() const { return items_.size(); }
+    std::size_t Size() const { return size_; }
 
   private:
-    friend std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts,
-                                                      std::size_t total, unsigned threads);
+    friend PoolArray<SortItem> SortKeyedParts(std::vector<KeyedPart>& parts, std::size_t total,
+                                              unsigned threads,
+                                              const std::shared_ptr<PagePool>& pool);
+    std::span<const SortItem> Items() const { return {items_, size_}; }
     std::string keys_;
-    std::vector<SortItem> items_;
+    SortItem* items_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t room_ = 0;
 };
 
-// The items of every (sealed) part, total of them, in one array in the order
-// of their keys, sorted on up to threads threads: a pass on the first two
-// bytes of the keys shares them out into buckets that lie in order, then
-// every bucket is sorted by itself. The items point at the parts' keys,
-// which must stay until the items are used; the parts' own items are freed.
-std::unique_ptr<SortItem[]> SortKeyedParts(std::vector<KeyedPart>& parts, std::size_t total,
-                                           unsigned threads);
+// The items of every (sealed) part, total of them, in one array from pool in
+// the order of their keys, sorted on up to threads threads: a pass on the
+// first two bytes of the keys shares them out into buckets that lie in
+// order, then every bucket is sorted by itself. The items point at the
+// parts' keys, which must stay until the items are used; the parts' own
+// items may go once this returns.
+PoolArray<SortItem> SortKeyedParts(std::vector<KeyedPart>& parts, std::size_t total,
+                                   unsigned threads, const std::shared_ptr<PagePool>& pool);
 
 }  // namespace orvel

@@ -15,11 +15,13 @@
 // parts of one index grow on several threads at once.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -114,5 +116,32 @@ class PoolAllocator {
   private:
     std::shared_ptr<PagePool> pool_;
 };
+
+// An array of plain items, none of them made or zeroed, from a pool (or, with
+// no pool, the heap), given back to it when the array goes.
+struct PoolRelease {
+    std::shared_ptr<PagePool> pool;
+    std::size_t bytes = 0;
+    void operator()(void* items) const noexcept {
+        if (pool) {
+            pool->Free(items, bytes);
+        } else {
+            ::operator delete(items);
+        }
+    }
+};
+template <class T>
+using PoolArray = std::unique_ptr<T[], PoolRelease>;
+
+template <class T>
+PoolArray<T> MakePoolArray(const std::shared_ptr<PagePool>& pool, std::size_t count) {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    if (count > static_cast<std::size_t>(-1) / sizeof(T)) {
+        throw std::bad_array_new_length();
+    }
+    const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(T);
+    void* const items = pool ? pool->Allocate(bytes) : ::operator new(bytes);
+    return PoolArray<T>(static_cast<T*>(items), PoolRelease{pool, bytes});
+}
 
 }  // namespace orvel

@@ -80,6 +80,8 @@ class WordSet {
     // a tenth of the finish and 40 bytes a word).
     template <class WordOf>
     void FillSorted(std::size_t count, const WordOf& wordOf, unsigned threads = 1);
+    // While it is empty: its memory from pool from then on (none: the heap).
+    void TakeMemoryFrom(const std::shared_ptr<PagePool>& pool);
 
   private:
     struct Entry {
@@ -106,14 +108,17 @@ class WordSet {
     // itself on its threads; zeroing them first on one thread took a tenth
     // of a million-word finish on every core.
     template <class T>
-    struct UninitializedAllocator : std::allocator<T> {
+    struct UninitializedAllocator : PoolAllocator<T> {
         template <class U>
         struct rebind {
             using other = UninitializedAllocator<U>;
         };
         UninitializedAllocator() = default;
+        explicit UninitializedAllocator(const std::shared_ptr<PagePool>& pool)
+            : PoolAllocator<T>(pool) {}
         template <class U>
-        UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+        UninitializedAllocator(const UninitializedAllocator<U>& other) noexcept
+            : PoolAllocator<T>(other) {}
         template <class U>
         void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
             ::new (static_cast<void*>(at)) U;
@@ -130,6 +135,15 @@ class WordSet {
     ByteArena storage_;
     mutable std::string probeKey_;
 };
+
+inline void WordSet::TakeMemoryFrom(const std::shared_ptr<PagePool>& pool) {
+    if (!entries_.empty()) {
+        throw std::logic_error("a word set takes other memory only while it is empty");
+    }
+    entries_ = decltype(entries_)(UninitializedAllocator<Entry>(pool));
+    capacity_ = 0;
+    storage_ = ByteArena(pool);
+}
 
 template <class WordOf>
 void WordSet::FillSorted(std::size_t count, const WordOf& wordOf, unsigned threads) {
