@@ -43,7 +43,7 @@ void WordGroup::MergePart(std::size_t p, std::span<WordGroup* const> others) {
     }
 }
 
-void WordGroup::FillSet(const Collator& collator, unsigned threads) {
+void WordGroup::FillSet(const Collator& collator, unsigned threads, bool pages) {
     // Threads only for work that outweighs starting them.
     threads =
         static_cast<unsigned>(std::clamp<std::size_t>(Size() / kWordsPerSortThread, 1, threads));
@@ -54,7 +54,7 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads) {
     // the heap, where they hold no page of their own.
     const std::size_t words = Size();
     const std::shared_ptr<PagePool> memory =
-        words * sizeof(SortItem) >= PagePool::kPageSize ? pool_ : nullptr;
+        pages && words * sizeof(SortItem) >= PagePool::kPageSize ? pool_ : nullptr;
     // Keys part by part, each thread with a collator of its own, the items
     // of every part in one array.
     std::vector<KeyedPart> keyed(parts_.size());
@@ -163,9 +163,15 @@ FinishedWords WordCollection::Finish(unsigned threads) && {
     // The groups side by side only when there is enough to sort for a
     // thread to pay: on the Bible's 13,667 words the second thread made the
     // run on every core 2 to 5 % slower than on one.
+    // On one thread the finish keeps to the heap: where the system hands
+    // its free memory back to a virtual machine's host, a fresh huge page
+    // is slower to fault in than small ones (one core 4.24 -> 5.12 s, its
+    // system time 0.70 -> 0.99 s, in one sitting), and the exit that pages
+    // save is small beside a run on one core.
+    const bool pages = threads > 1;
     if (threads < 2 || upper == 0 || lower == 0 || upper + lower < kWordsPerSortThread) {
-        upper_.FillSet(*collator_, threads);
-        lower_.FillSet(*collator_, threads);
+        upper_.FillSet(*collator_, threads, pages);
+        lower_.FillSet(*collator_, threads, pages);
     } else {
         // The groups side by side, each with its share of the threads and a
         // collator of its own.
@@ -175,9 +181,9 @@ FinishedWords WordCollection::Finish(unsigned threads) && {
         RunTasks(2, 2, [&](std::size_t group, unsigned worker) {
             const Collator& mine = worker == 0 ? *collator_ : *own;
             if (group == 0) {
-                upper_.FillSet(mine, upperThreads);
+                upper_.FillSet(mine, upperThreads, pages);
             } else {
-                lower_.FillSet(mine, threads - upperThreads);
+                lower_.FillSet(mine, threads - upperThreads, pages);
             }
         });
     }

@@ -68,7 +68,9 @@ class WordGroup {
     // Files every word of the index into the set, sorted on up to threads
     // threads, folds the counts and gives back the tables that found the
     // words; once, when the collection is finished.
-    void FillSet(const Collator& collator, unsigned threads);
+    // A large group takes the finish's arrays from the index's pages when
+    // pages is set.
+    void FillSet(const Collator& collator, unsigned threads, bool pages);
     const WordSet& Set() const { return set_; }
     // How often the word with this tag of the set was met.
     std::int64_t CountOf(std::uint32_t tag) const {
