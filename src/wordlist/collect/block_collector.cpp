@@ -11,7 +11,7 @@ BlockCollector::BlockCollector(const Collator& collator, unsigned jobs, bool cou
       blockSize_(blockSize),
       counting_(counting),
       jobs_(jobs),
-      main_(collator),
+      main_(collator, kHugePages),
       maxBlocks_(maxBlocks),
       reader_(*this, blockSize) {
     main_.SetCounting(counting_);
@@ -66,7 +66,7 @@ std::unique_ptr<LineBlock> BlockCollector::TakeBlock(std::size_t most) {
 
 void BlockCollector::LongLine(std::string_view bytes, std::uint32_t piece, bool starts, bool ends) {
     if (!own_) {
-        own_ = std::make_unique<WordCollection>(collator_);
+        own_ = std::make_unique<WordCollection>(collator_, kHugePages);
         own_->SetCounting(counting_);
         ownBuilder_ = std::make_unique<WordListBuilder>(*own_);
     }

@@ -7,7 +7,7 @@ OwnCollectionsCollector::OwnCollectionsCollector(const Collator& collator, unsig
                                                  std::size_t maxBlocks)
     : BlockCollector(collator, jobs, counting, blockSize, maxBlocks) {
     for (unsigned j = 0; j < jobs_; ++j) {
-        collections_.push_back(std::make_unique<WordCollection>(collator_));
+        collections_.push_back(std::make_unique<WordCollection>(collator_, kHugePages));
         collections_.back()->SetCounting(counting_);
     }
     StartWorkers([this](unsigned worker) { Work(worker); });

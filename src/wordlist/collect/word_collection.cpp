@@ -91,9 +91,9 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads, bool pages) 
 
 }  // namespace collection_detail
 
-WordCollection::WordCollection(const Collator& collator)
+WordCollection::WordCollection(const Collator& collator, bool hugePages)
     : collator_(&collator),
-      pool_(std::make_shared<PagePool>()),
+      pool_(std::make_shared<PagePool>(hugePages)),
       upper_(collator, pool_),
       lower_(collator, pool_) {}
 

@@ -119,7 +119,8 @@ class FinishedWords {
 
 class WordCollection {
   public:
-    explicit WordCollection(const Collator& collator);
+    // hugePages: whether its index asks the kernel for huge pages (PagePool).
+    explicit WordCollection(const Collator& collator, bool hugePages = true);
     WordCollection(WordCollection&&) noexcept = default;
     WordCollection& operator=(WordCollection&&) noexcept = default;
 

@@ -32,7 +32,7 @@ PagePool::~PagePool() {
 }
 
 // Memory of whole pages (bytes a multiple of kPageSize), aligned to a page.
-char* PagePool::Map(std::size_t bytes) {
+char* PagePool::Map(std::size_t bytes) const {
 #if defined(__linux__)
     // Map one page more and cut off what lies outside the aligned range.
     const std::size_t wide = bytes + kPageSize;
@@ -51,9 +51,12 @@ char* PagePool::Map(std::size_t bytes) {
         munmap(at + bytes, static_cast<std::size_t>(raw + wide - (at + bytes)));
     }
     // Only advice: without huge pages the memory is just as good.
-    madvise(at, bytes, MADV_HUGEPAGE);
+    if (hugePages_) {
+        madvise(at, bytes, MADV_HUGEPAGE);
+    }
     return at;
 #else
+    (void)hugePages_;
     return static_cast<char*>(::operator new (bytes, std::align_val_t{kPageSize}));
 #endif
 }

@@ -1,6 +1,7 @@
 // PagePool: memory for the big arrays of a word index (its slots, its
 // entries, its letters), carved from 2 MiB pages that the kernel is asked to
-// back with huge pages where it can (Linux's transparent huge pages).
+// back with huge pages where it can (Linux's transparent huge pages), unless
+// the pool is made without them.
 //
 // Why: an index of a million words is a few hundred megabytes looked up at
 // random, in parts of half a megabyte each. In 4 KiB pages nearly every
@@ -32,7 +33,8 @@ class PagePool {
     static constexpr std::size_t kPageSize = std::size_t{2} << 20;
     static constexpr std::size_t kMinChunk = std::size_t{64} << 10;
 
-    PagePool() = default;
+    // hugePages: whether the kernel is asked for huge pages.
+    explicit PagePool(bool hugePages = true) : hugePages_(hugePages) {}
     PagePool(const PagePool&) = delete;
     PagePool& operator=(const PagePool&) = delete;
     ~PagePool();
@@ -59,9 +61,10 @@ class PagePool {
     static std::size_t ChunksPerPage(unsigned size) { return kPageSize / ChunkBytes(size); }
     char* TakePage();
     void DropPage(char* page) noexcept;
-    static char* Map(std::size_t bytes);
+    char* Map(std::size_t bytes) const;
     static void Unmap(char* at, std::size_t bytes) noexcept;
 
+    const bool hugePages_ = true;
     mutable std::mutex mutex_;
     std::unordered_map<char*, Page> pages_;         // the pages cut into chunks
     std::vector<char*> partial_[kSizes];            // pages with a free chunk, by size
