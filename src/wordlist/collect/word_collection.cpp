@@ -44,15 +44,15 @@ void WordGroup::MergePart(std::size_t p, std::span<WordGroup* const> others) {
 }
 
 void WordGroup::FillSet(const Collator& collator, unsigned threads, bool pages) {
+    const std::size_t words = Size();
     // Threads only for work that outweighs starting them.
     threads =
-        static_cast<unsigned>(std::clamp<std::size_t>(Size() / kWordsPerSortThread, 1, threads));
+        static_cast<unsigned>(std::clamp<std::size_t>(words / kWordsPerSortThread, 1, threads));
     // The finish's large arrays come from the index's pages, which go back
     // to the system whole as soon as they are freed: from the heap, a
     // million words left 200 MB of small pages that the system freed one
     // by one when the program ended. Fewer words than fill a page keep to
     // the heap, where they hold no page of their own.
-    const std::size_t words = Size();
     const std::shared_ptr<PagePool> memory =
         pages && words * sizeof(SortItem) >= PagePool::kPageSize ? pool_ : nullptr;
     // Keys part by part, each thread with a collator of its own, the items
@@ -160,15 +160,15 @@ FinishedWords WordCollection::Finish(unsigned threads) && {
     threads = std::max(threads, 1u);
     const std::size_t upper = upper_.Size();
     const std::size_t lower = lower_.Size();
-    // The groups side by side only when there is enough to sort for a
-    // thread to pay: on the Bible's 13,667 words the second thread made the
-    // run on every core 2 to 5 % slower than on one.
     // On one thread the finish keeps to the heap: where the system hands
     // its free memory back to a virtual machine's host, a fresh huge page
     // is slower to fault in than small ones (one core 4.24 -> 5.12 s, its
     // system time 0.70 -> 0.99 s, in one sitting), and the exit that pages
     // save is small beside a run on one core.
     const bool pages = threads > 1;
+    // The groups side by side only when there is enough to sort for a
+    // thread to pay: on the Bible's 13,667 words the second thread made the
+    // run on every core 2 to 5 % slower than on one.
     if (threads < 2 || upper == 0 || lower == 0 || upper + lower < kWordsPerSortThread) {
         upper_.FillSet(*collator_, threads, pages);
         lower_.FillSet(*collator_, threads, pages);
