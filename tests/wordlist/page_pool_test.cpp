@@ -27,9 +27,9 @@ bool Intact(const Chunk& b) {
 }
 
 // Chunks of every kind (from the heap, cut from shared pages, pages of
-// their own) never overlap, keep what was written into them whatever is
-// freed around them, and freeing everything gives all but a few spare
-// pages back.
+// their own, pages used before) never overlap, keep what was written into
+// them whatever is freed around them, and freeing everything gives all but
+// a few spare pages back.
 TEST(PagePool, ChunksKeepTheirBytesAndGoBack) {
     PagePool pool;
     std::mt19937 random(7);
@@ -65,6 +65,96 @@ TEST(PagePool, ChunksKeepTheirBytesAndGoBack) {
         pool.Free(b.at, b.size);
     }
     EXPECT_LE(pool.BytesMapped(), 8 * PagePool::kPageSize);
+}
+
+// A page freed is used again, up to half as many as are in use (a few in
+// any case), and Trim gives back what is kept.
+TEST(PagePool, FreedPagesAreUsedAgain) {
+    constexpr std::size_t kPage = PagePool::kPageSize;
+    PagePool pool;
+    std::vector<Chunk> cut;
+    const auto cutPages = [&](std::size_t pages, unsigned char mark) {
+        for (std::size_t k = 0; k < pages * 8; ++k) {
+            cut.push_back({static_cast<unsigned char*>(pool.Allocate(256 << 10)), 256 << 10, mark});
+            Fill(cut.back());
+        }
+    };
+    const auto freeCut = [&] {
+        for (const Chunk& b : cut) {
+            EXPECT_TRUE(Intact(b));
+            pool.Free(b.at, b.size);
+        }
+        cut.clear();
+    };
+    cutPages(30, 1);
+    freeCut();
+    EXPECT_EQ(pool.BytesMapped(), 8 * kPage) << "a few pages are kept in any case";
+    cutPages(8, 2);
+    EXPECT_EQ(pool.BytesMapped(), 8 * kPage) << "the kept pages were not used again";
+    // Beside pages in use, half as many kept.
+    Chunk held{static_cast<unsigned char*>(pool.Allocate(64 * kPage)), 64 * kPage, 3};
+    Fill(held);
+    cutPages(24, 4);
+    freeCut();
+    EXPECT_EQ(pool.BytesMapped(), held.size + 32 * kPage);
+    pool.Trim();
+    EXPECT_EQ(pool.BytesMapped(), held.size);
+    EXPECT_TRUE(Intact(held));
+    pool.Free(held.at, held.size);
+    pool.Trim();
+    EXPECT_EQ(pool.BytesMapped(), 0u);
+}
+
+// A large chunk goes back page by page, and its pages, and pages that
+// were cut, are moved into the next large chunks in place of fresh ones.
+TEST(PagePool, LargeChunksTakeFreedPages) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "pages are moved into place only on Linux";
+#else
+    constexpr std::size_t kPage = PagePool::kPageSize;
+    PagePool pool;
+    // An array growing by doubling, as an index's do: each new one holds
+    // the old one's bytes, and the pages freed serve the next.
+    Chunk array{static_cast<unsigned char*>(pool.Allocate(4 * kPage)), 4 * kPage, 1};
+    Fill(array);
+    for (unsigned char mark = 2; mark < 6; ++mark) {
+        const std::size_t size = array.size * 2;
+        Chunk grown{static_cast<unsigned char*>(pool.Allocate(size)), size, mark};
+        ASSERT_TRUE(Intact(array));
+        Fill(grown);
+        pool.Free(array.at, array.size);
+        array = grown;
+        // No more than the array and the pages kept for it.
+        EXPECT_LE(pool.BytesMapped(), array.size + array.size / 2 + 8 * kPage);
+    }
+    EXPECT_GE(pool.BytesMapped(), array.size + array.size / 4) << "freed pages were not kept";
+    // Chunks cut from pages take kept pages, and a large chunk takes pages
+    // that were cut.
+    const std::size_t before = pool.BytesMapped();
+    std::vector<Chunk> small;
+    for (unsigned char k = 0; k < 64; ++k) {
+        small.push_back({static_cast<unsigned char*>(pool.Allocate(256 << 10)), 256 << 10, k});
+        Fill(small.back());
+    }
+    EXPECT_EQ(pool.BytesMapped(), before);
+    for (const Chunk& b : small) {
+        EXPECT_TRUE(Intact(b));
+        pool.Free(b.at, b.size);
+    }
+    Chunk large{static_cast<unsigned char*>(pool.Allocate(8 * kPage)), 8 * kPage, 99};
+    Fill(large);
+    EXPECT_EQ(pool.BytesMapped(), before);
+    EXPECT_TRUE(Intact(array));
+    // A pool that shrinks gives its pages back as it goes.
+    pool.Free(array.at, array.size);
+    EXPECT_LE(pool.BytesMapped(), large.size + large.size / 2 + 8 * kPage);
+    pool.Trim();
+    EXPECT_EQ(pool.BytesMapped(), large.size);
+    EXPECT_TRUE(Intact(large));
+    pool.Free(large.at, large.size);
+    pool.Trim();
+    EXPECT_EQ(pool.BytesMapped(), 0u);
+#endif
 }
 
 // The parts of one index grow on several threads at once.

@@ -40,6 +40,10 @@ void WordGroup::SetCounting(bool counting) {
 void WordGroup::MergePart(std::size_t p, std::span<WordGroup* const> others) {
     for (WordGroup* other : others) {
         parts_[p].Merge(std::move(other->parts_[p]));  // which leaves theirs empty
+        if (other->pool_ && other->pool_ != pool_) {
+            // Theirs only shrinks from now on: its pages are of no more use.
+            other->pool_->Trim();
+        }
     }
 }
 
@@ -75,6 +79,11 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads, bool pages) 
         });
         part.Seal();
     });
+    if (!pages && pool_) {
+        // The pages the index's tables left would only wait beside the
+        // heap's arrays.
+        pool_->Trim();
+    }
     std::size_t total = 0;
     for (const KeyedPart& part : keyed) {
         total += part.Size();

@@ -80,6 +80,7 @@ char* PagePool::TakePage() {
     if (!spare_.empty()) {
         char* const at = spare_.back();
         spare_.pop_back();
+        ORVEL_UNPOISON(at, kPageSize);
         return at;
     }
     char* const at = Map(kPageSize);
@@ -88,16 +89,50 @@ char* PagePool::TakePage() {
 }
 
 void PagePool::DropPage(char* at) noexcept {
-    if (spare_.size() < kKeptPages) {
-        try {
-            spare_.push_back(at);
-            return;
-        } catch (...) {
-            // no room to keep it: give it back
-        }
+    try {
+        spare_.push_back(at);
+        ORVEL_POISON(at, kPageSize);
+    } catch (...) {
+        // no room to keep it: give it back
+        Unmap(at, kPageSize);
+        mapped_ -= kPageSize;
     }
-    Unmap(at, kPageSize);
-    mapped_ -= kPageSize;
+    // At most half as much kept as is in use, and a few pages in any case.
+    while (spare_.size() > kKeptPages && 3 * spare_.size() * kPageSize > mapped_) {
+        Unmap(spare_.back(), kPageSize);
+        spare_.pop_back();
+        mapped_ -= kPageSize;
+    }
+}
+
+void PagePool::ReusePages(char* at, std::size_t bytes) noexcept {
+#if defined(__linux__)
+    // Each kept page takes the place of a fresh one (which goes, never
+    // touched), keeping what backs it.
+    for (std::size_t offset = 0; offset < bytes && !spare_.empty(); offset += kPageSize) {
+        char* const page = spare_.back();
+        ORVEL_UNPOISON(page, kPageSize);
+        if (mremap(page, kPageSize, kPageSize, MREMAP_MAYMOVE | MREMAP_FIXED, at + offset) ==
+            MAP_FAILED) {
+            ORVEL_POISON(page, kPageSize);
+            return;  // still kept where it is; the rest of the chunk stays fresh
+        }
+        spare_.pop_back();
+        mapped_ -= kPageSize;
+    }
+#else
+    (void)at;
+    (void)bytes;
+#endif
+}
+
+void PagePool::Trim() noexcept {
+    const std::lock_guard lock(mutex_);
+    for (char* at : spare_) {
+        Unmap(at, kPageSize);
+    }
+    mapped_ -= spare_.size() * kPageSize;
+    spare_.clear();
 }
 
 void* PagePool::Allocate(std::size_t bytes) {
@@ -115,6 +150,7 @@ void* PagePool::Allocate(std::size_t bytes) {
             throw;
         }
         mapped_ += whole;
+        ReusePages(at, whole);
         return at;
     }
     const unsigned size = SizeOf(bytes);
@@ -160,9 +196,17 @@ void PagePool::Free(void* pointer, std::size_t bytes) noexcept {
     const std::lock_guard lock(mutex_);
     if (bytes > ChunkBytes(kSizes - 1)) {
         const auto it = large_.find(chunk);
-        Unmap(chunk, it->second);
-        mapped_ -= it->second;
+        const std::size_t whole = it->second;
         large_.erase(it);
+#if defined(__linux__)
+        // Page by page, for the next chunks of any size.
+        for (std::size_t offset = 0; offset < whole; offset += kPageSize) {
+            DropPage(chunk + offset);
+        }
+#else
+        Unmap(chunk, whole);
+        mapped_ -= whole;
+#endif
         return;
     }
     char* const at = chunk - reinterpret_cast<std::uintptr_t>(chunk) % kPageSize;

@@ -11,9 +11,19 @@
 //
 // Chunks of 64 KiB up to 1 MiB (a power of two) come from pages given to one
 // chunk size each; a page whose chunks are all free again is kept for any
-// size, or given back. Larger chunks are pages of their own. Smaller ones
-// come from the heap, as most arrays of a small text do. Thread-safe: the
-// parts of one index grow on several threads at once.
+// size, or given back. Larger chunks are pages of their own, which on Linux
+// are kept page by page when freed and moved (not copied) into the next
+// large chunk. Smaller ones come from the heap, as most arrays of a small
+// text do. Thread-safe: the parts of one index grow on several threads at
+// once.
+//
+// Why keep pages: an index grows by doubling its arrays, and the finish
+// frees its arrays as it makes the next ones; a page used again costs
+// nothing, where a fresh one is faulted in and zeroed page by page (on a
+// virtual machine whose host takes free memory back, slowly), and a page
+// given back is freed page by page. Pages are kept up to half the memory
+// in use, so a pool that shrinks (an index merged into another) gives its
+// memory back as it goes.
 #pragma once
 
 #include <algorithm>
@@ -44,6 +54,10 @@ class PagePool {
     // Gives back what Allocate(bytes) returned.
     void Free(void* chunk, std::size_t bytes) noexcept;
 
+    // Gives back every page kept for reuse: once no more large arrays come
+    // from the pool.
+    void Trim() noexcept;
+
     // The bytes held in pages, free or in use (for tests and benchmarks).
     std::size_t BytesMapped() const;
 
@@ -60,7 +74,12 @@ class PagePool {
     static std::size_t ChunkBytes(unsigned size) { return kMinChunk << size; }
     static std::size_t ChunksPerPage(unsigned size) { return kPageSize / ChunkBytes(size); }
     char* TakePage();
+    // A page no longer in use: kept for reuse while the pool keeps so many,
+    // else given back.
     void DropPage(char* page) noexcept;
+    // Moves kept pages into the fresh chunk of bytes at at, as many as there
+    // are, in place of its own (Linux only).
+    void ReusePages(char* at, std::size_t bytes) noexcept;
     char* Map(std::size_t bytes) const;
     static void Unmap(char* at, std::size_t bytes) noexcept;
 
@@ -69,7 +88,7 @@ class PagePool {
     std::unordered_map<char*, Page> pages_;         // the pages cut into chunks
     std::vector<char*> partial_[kSizes];            // pages with a free chunk, by size
     std::size_t cut_[kSizes] = {};                  // pages cut into chunks, by size
-    std::vector<char*> spare_;                      // pages with no chunk in use
+    std::vector<char*> spare_;                      // pages kept for reuse
     std::unordered_map<char*, std::size_t> large_;  // chunks of their own, with their sizes
     std::size_t mapped_ = 0;
 };
