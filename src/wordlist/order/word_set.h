@@ -157,18 +157,23 @@ void WordSet::FillSorted(std::size_t count, const WordOf& wordOf, unsigned threa
     // outweighs starting them.
     const std::size_t tasks = count >= kParallelCopyWords ? std::max(threads, 1u) : 1;
     ReserveFor(count);
-    // Where each task's bytes start in one chunk for them all.
+    // Where each task's bytes start in one chunk for them all: each task
+    // adds up its own words' (on one thread, this pass over a million
+    // words held up a finish on every core for some milliseconds).
     std::vector<std::size_t> taskStart(tasks + 1);
-    std::size_t bytes = 0;
-    for (std::size_t k = 0, task = 0; k < count; ++k) {
-        while (k == count * task / tasks) {
-            taskStart[task++] = bytes;
+    RunTasks(tasks, static_cast<unsigned>(tasks), [&](std::size_t task, unsigned) {
+        std::size_t bytes = 0;
+        for (std::size_t k = count * task / tasks; k < count * (task + 1) / tasks; ++k) {
+            const KeyedWord w = wordOf(k);
+            CheckLengths(w.word, w.key);
+            bytes += w.word.size() + w.key.size();
         }
-        const KeyedWord w = wordOf(k);
-        CheckLengths(w.word, w.key);
-        bytes += w.word.size() + w.key.size();
+        taskStart[task + 1] = bytes;
+    });
+    for (std::size_t task = 0; task < tasks; ++task) {
+        taskStart[task + 1] += taskStart[task];
     }
-    taskStart[tasks] = bytes;
+    const std::size_t bytes = taskStart[tasks];
     char* const chunk = storage_.Reserve(bytes);
     entries_.resize(count);
     RunTasks(tasks, static_cast<unsigned>(tasks), [&](std::size_t task, unsigned) {
