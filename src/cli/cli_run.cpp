@@ -43,10 +43,10 @@ class Inputs {
         file_ = std::make_shared<InputFile>(names_[0], stdinFd_);
         opened_ = 1;
         firstPending_ = true;
-        ahead_.resize(size);
+        ahead_ = std::make_unique_for_overwrite<char[]>(size);
         std::size_t got = 0;
         while (got < size) {
-            const std::size_t n = file_->Read(ahead_.data() + got, size - got);
+            const std::size_t n = file_->Read(ahead_.get() + got, size - got);
             if (n == 0) {
                 firstEnded_ = true;
                 break;
@@ -54,8 +54,8 @@ class Inputs {
             got += n;
             Progress(n);
         }
-        ahead_.resize(got);
-        return ahead_;
+        aheadSize_ = got;
+        return {ahead_.get(), aheadSize_};
     }
     // Whether ReadAhead reached the end of the first input.
     bool FirstEnded() const { return firstEnded_; }
@@ -67,8 +67,7 @@ class Inputs {
             return true;
         }
         file_.reset();
-        ahead_.clear();
-        aheadAt_ = 0;
+        DropAhead();
         if (opened_ == names_.size()) {
             return false;
         }
@@ -82,20 +81,18 @@ class Inputs {
             return nullptr;
         }
         // What ReadAhead counted is not counted again.
-        const std::uint64_t counted = ahead_.size();
-        ahead_ = std::string();
-        aheadAt_ = 0;
+        const std::uint64_t counted = aheadSize_;
+        DropAhead();
         return std::make_shared<FileRanges>(file_, progress_, counted);
     }
     // Reads up to size bytes of the current input; 0 at its end.
     std::size_t Read(char* buffer, std::size_t size) {
-        if (aheadAt_ < ahead_.size()) {
-            const std::size_t got = std::min(size, ahead_.size() - aheadAt_);
-            std::copy_n(ahead_.data() + aheadAt_, got, buffer);
+        if (aheadAt_ < aheadSize_) {
+            const std::size_t got = std::min(size, aheadSize_ - aheadAt_);
+            std::copy_n(ahead_.get() + aheadAt_, got, buffer);
             aheadAt_ += got;
-            if (aheadAt_ == ahead_.size()) {
-                ahead_ = std::string();  // its memory back
-                aheadAt_ = 0;
+            if (aheadAt_ == aheadSize_) {
+                DropAhead();  // its memory back
             }
             return got;
         }
@@ -130,6 +127,12 @@ class Inputs {
         mutable std::uint64_t counted_;
     };
 
+    void DropAhead() {
+        ahead_.reset();
+        aheadSize_ = 0;
+        aheadAt_ = 0;
+    }
+
     void Progress(std::size_t bytes) {
         if (progress_ != nullptr) {
             progress_->Read(bytes);
@@ -143,7 +146,10 @@ class Inputs {
     std::size_t opened_ = 0;
     bool firstPending_ = false;
     bool firstEnded_ = false;
-    std::string ahead_;
+    // What ReadAhead read, in a buffer left unset past it: a short pipe does
+    // not pay for zeroing (and faulting in) the megabytes it never fills.
+    std::unique_ptr<char[]> ahead_;
+    std::size_t aheadSize_ = 0;
     std::size_t aheadAt_ = 0;
 };
 
