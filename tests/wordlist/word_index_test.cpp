@@ -142,5 +142,39 @@ TEST(WordIndex, EndingTheCollectingKeepsEveryWordAndCount) {
     EXPECT_EQ(index.Size(), 2u);
 }
 
+// The tables that find words come from one pool, the entries and spellings
+// from another, and ending the collecting gives back only the tables.
+TEST(WordIndex, TablesAndEntriesComeFromTheirPools) {
+    const auto tables = std::make_shared<PagePool>();
+    const auto bulk = std::make_shared<PagePool>(false);
+    WordIndex index(tables, bulk);
+    std::vector<std::string> words;
+    for (int k = 0; k < 200000; ++k) {
+        std::string w;
+        for (int n = k; n > 0 || w.empty(); n /= 26) {
+            w += static_cast<char>('a' + n % 26);
+        }
+        words.push_back(k % 3 == 0 ? w + "longerthaneight" : w);
+    }
+    for (const std::string& w : words) {
+        const std::string padded = w + std::string(8, '\0');
+        const std::string_view word(padded.data(), w.size());
+        index.CollectWord(word, FingerprintOf(word), 0);
+    }
+    EXPECT_GT(tables->BytesMapped(), 0u);
+    const std::size_t held = bulk->BytesMapped();
+    EXPECT_GT(held, 200000 * sizeof(std::uint64_t)) << "the entries are not in their pool";
+    index.EndCollecting();
+    tables->Trim();
+    EXPECT_EQ(tables->BytesMapped(), 0u);
+    EXPECT_EQ(bulk->BytesMapped(), held);
+    std::size_t seen = 0;
+    index.ForEachWord([&](std::string_view spelling, std::size_t entry) {
+        EXPECT_EQ(spelling, words[entry]);
+        ++seen;
+    });
+    EXPECT_EQ(seen, words.size());
+}
+
 }  // namespace
 }  // namespace orvel

@@ -59,7 +59,8 @@ class BlockCollector : private LineBlockReader::Owner {
     // every core either way), and where the system hands its free memory
     // back to a virtual machine's host their faults cost up to 4 s of
     // system time (every core 0.92 s against 0.57 s, 1.46 against 1.09 s).
-    // One core keeps them: its lookups miss the translation cache less.
+    // One core keeps them for its tables: its lookups miss the translation
+    // cache less.
     static constexpr bool kHugePages = false;
 
     // maxBlocks: how many blocks may be in flight at once.

@@ -15,11 +15,12 @@ namespace orvel {
 
 namespace collection_detail {
 
-WordGroup::WordGroup(const Collator& collator, const std::shared_ptr<PagePool>& pool)
-    : set_(collator), pool_(pool) {
+WordGroup::WordGroup(const Collator& collator, const std::shared_ptr<PagePool>& pool,
+                     const std::shared_ptr<PagePool>& bulk)
+    : set_(collator), pool_(pool), bulk_(bulk) {
     parts_.reserve(index_layout::kPartsPerGroup);
     for (std::size_t p = 0; p < index_layout::kPartsPerGroup; ++p) {
-        parts_.emplace_back(pool);
+        parts_.emplace_back(pool, bulk);
     }
 }
 
@@ -40,9 +41,11 @@ void WordGroup::SetCounting(bool counting) {
 void WordGroup::MergePart(std::size_t p, std::span<WordGroup* const> others) {
     for (WordGroup* other : others) {
         parts_[p].Merge(std::move(other->parts_[p]));  // which leaves theirs empty
-        if (other->pool_ && other->pool_ != pool_) {
-            // Theirs only shrinks from now on: its pages are of no more use.
-            other->pool_->Trim();
+        // Theirs only shrinks from now on: its pages are of no more use.
+        for (PagePool* theirs : {other->pool_.get(), other->bulk_.get()}) {
+            if (theirs != nullptr && theirs != pool_.get() && theirs != bulk_.get()) {
+                theirs->Trim();
+            }
         }
     }
 }
@@ -103,8 +106,9 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads, bool pages) 
 WordCollection::WordCollection(const Collator& collator, bool hugePages)
     : collator_(&collator),
       pool_(std::make_shared<PagePool>(hugePages)),
-      upper_(collator, pool_),
-      lower_(collator, pool_) {}
+      bulk_(hugePages ? std::make_shared<PagePool>(false) : pool_),
+      upper_(collator, pool_, bulk_),
+      lower_(collator, pool_, bulk_) {}
 
 void WordCollection::SetCounting(bool counting) {
     upper_.SetCounting(counting);

@@ -50,7 +50,9 @@ namespace collection_detail {
 // hash, so that collections merge part by part on several threads.
 class WordGroup {
   public:
-    WordGroup(const Collator& collator, const std::shared_ptr<PagePool>& pool);
+    // The index's tables from pool, its entries and spellings from bulk.
+    WordGroup(const Collator& collator, const std::shared_ptr<PagePool>& pool,
+              const std::shared_ptr<PagePool>& bulk);
     WordGroup(WordGroup&&) noexcept = default;
     WordGroup& operator=(WordGroup&&) noexcept = default;
 
@@ -82,7 +84,8 @@ class WordGroup {
 
   private:
     WordSet set_;
-    std::shared_ptr<PagePool> pool_;  // the memory of its index, and of its finish
+    std::shared_ptr<PagePool> pool_;  // the memory of its index's tables, and of its finish
+    std::shared_ptr<PagePool> bulk_;  // its index's entries and spellings
     std::vector<WordIndex> parts_;
 };
 
@@ -119,7 +122,12 @@ class FinishedWords {
 
 class WordCollection {
   public:
-    // hugePages: whether its index asks the kernel for huge pages (PagePool).
+    // hugePages: whether the tables of its index, which are looked up at
+    // random, ask the kernel for huge pages (PagePool). Its entries and
+    // spellings, which only grow at their ends, are in small pages in any
+    // case: there huge pages saved no lookups, and where the system hands
+    // its free memory back to a virtual machine's host, a fresh huge page
+    // faults in slowly.
     explicit WordCollection(const Collator& collator, bool hugePages = true);
     WordCollection(WordCollection&&) noexcept = default;
     WordCollection& operator=(WordCollection&&) noexcept = default;
@@ -177,6 +185,7 @@ class WordCollection {
 
     const Collator* collator_;
     std::shared_ptr<PagePool> pool_;  // the memory of the index, shared by its parts
+    std::shared_ptr<PagePool> bulk_;  // that of its entries and spellings (pool_ or one of its own)
     Group upper_;
     Group lower_;
     std::int64_t rawWords_ = 0;

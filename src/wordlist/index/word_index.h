@@ -39,15 +39,18 @@ class WordIndex {
     // needs no test for an index without slots.
     WordIndex()
         : shortSlots_(1), shortEntries_(1), shortCounts_(1), slots_(1), tails_(1), counts_(1) {}
-    explicit WordIndex(const std::shared_ptr<PagePool>& pool)
-        : shortSlots_(1, 0, PoolAllocator<std::uint64_t>(pool)),
-          shortEntries_(1, 0, PoolAllocator<std::uint32_t>(pool)),
-          shortCounts_(1, 0, PoolAllocator<std::uint32_t>(pool)),
-          slots_(1, Slot{}, PoolAllocator<Slot>(pool)),
-          tails_(1, 0, PoolAllocator<std::uint64_t>(pool)),
-          counts_(1, 0, PoolAllocator<std::uint32_t>(pool)),
-          entries_(PoolAllocator<Entry>(pool)),
-          storage_(pool) {}
+    // The tables that find words from tables, the entries and spellings,
+    // which only grow at their ends, from bulk.
+    WordIndex(const std::shared_ptr<PagePool>& tables, const std::shared_ptr<PagePool>& bulk)
+        : shortSlots_(1, 0, PoolAllocator<std::uint64_t>(tables)),
+          shortEntries_(1, 0, PoolAllocator<std::uint32_t>(tables)),
+          shortCounts_(1, 0, PoolAllocator<std::uint32_t>(tables)),
+          slots_(1, Slot{}, PoolAllocator<Slot>(tables)),
+          tails_(1, 0, PoolAllocator<std::uint64_t>(tables)),
+          counts_(1, 0, PoolAllocator<std::uint32_t>(tables)),
+          entries_(PoolAllocator<Entry>(bulk)),
+          storage_(bulk) {}
+    explicit WordIndex(const std::shared_ptr<PagePool>& pool) : WordIndex(pool, pool) {}
 
     // Count how often each word is met (off at first). Set before the first word.
     void SetCounting(bool counting) { counting_ = counting; }
