@@ -98,7 +98,16 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads, bool pages) 
     items.reset();  // before the set takes its room
     set_.TakeMemoryFrom(memory);
     set_.FillSorted(
-        total, [&sorted](std::size_t k) { return sorted[k].Keyed(); }, threads);
+        total,
+        [&](std::size_t k) {
+            // The entries lie in the index's order, not this one: fetch ahead.
+            if (k + 32 < total) {
+                PrefetchEntry(sorted[k + 32].tag);
+            }
+            const SortItem& item = sorted[k];
+            return WordSet::KeyedWord{SpellingOf(item.tag), item.Key(), item.tag};
+        },
+        threads);
 }
 
 }  // namespace collection_detail
@@ -287,11 +296,11 @@ std::string FinishedWords::CountedListText(unsigned threads) const {
             // The counts lie in the index's order, not this one: fetched ahead.
             constexpr std::int32_t kAhead = 16;
             for (std::int32_t i = from; i < std::min(to, from + kAhead); ++i) {
-                groups[g]->PrefetchCount(set.TagAt(i));
+                groups[g]->PrefetchEntry(set.TagAt(i));
             }
             for (std::int32_t i = from; i < to; ++i) {
                 if (i + kAhead < to) {
-                    groups[g]->PrefetchCount(set.TagAt(i + kAhead));
+                    groups[g]->PrefetchEntry(set.TagAt(i + kAhead));
                 }
                 piece += set.WordAt(i);
                 piece += '\t';

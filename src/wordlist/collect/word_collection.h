@@ -78,8 +78,13 @@ class WordGroup {
     std::int64_t CountOf(std::uint32_t tag) const {
         return parts_[index_layout::PartOfTag(tag)].CountOf(index_layout::EntryOfTag(tag));
     }
-    void PrefetchCount(std::uint32_t tag) const {
-        parts_[index_layout::PartOfTag(tag)].PrefetchCount(index_layout::EntryOfTag(tag));
+    // The spelling of the word with this tag.
+    std::string_view SpellingOf(std::uint32_t tag) const {
+        return parts_[index_layout::PartOfTag(tag)].SpellingOf(index_layout::EntryOfTag(tag));
+    }
+    // Fetches ahead what CountOf(tag) and SpellingOf(tag) read.
+    void PrefetchEntry(std::uint32_t tag) const {
+        parts_[index_layout::PartOfTag(tag)].PrefetchEntry(index_layout::EntryOfTag(tag));
     }
 
   private:

@@ -58,18 +58,13 @@ bool ItemLess(const SortItem& a, const SortItem& b) {
 void KeyedPart::Add(std::string_view word, std::uint32_t tag, const Collator& collator) {
     const std::size_t begin = keys_.size();
     collator.AppendSortKey(word, keys_);
-    if (word.size() > 0xFFFFFFFFu || keys_.size() - begin > 0xFFFFFFFFu) {
+    if (keys_.size() - begin > 0xFFFFFFFFu) {
         throw std::length_error("word too long");
     }
     if (size_ == room_) {
         throw std::logic_error("more words in a part than it was given room for");
     }
-    items_[size_++] = {0,
-                       word.data(),
-                       nullptr,
-                       static_cast<std::uint32_t>(word.size()),
-                       static_cast<std::uint32_t>(keys_.size() - begin),
-                       tag};
+    items_[size_++] = {0, nullptr, static_cast<std::uint32_t>(keys_.size() - begin), tag};
 }
 
 void KeyedPart::Seal() {

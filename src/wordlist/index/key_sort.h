@@ -25,20 +25,19 @@ namespace orvel {
 // much to start as sorting them.
 inline constexpr std::size_t kWordsPerSortThread = 32768;
 
-// A word to sort, with the first eight bytes of its key as one number (the
-// first byte highest, zero-padded): most comparisons end there, without
-// reaching the key's bytes elsewhere in memory.
+// A word to sort, by its tag (the caller finds the word from it), with the
+// first eight bytes of its key as one number (the first byte highest,
+// zero-padded): most comparisons end there, without reaching the key's
+// bytes elsewhere in memory. 24 bytes: the sort is bound by moving its
+// items (with the word's spelling in them, 40 bytes, it took a third longer).
 // Plain data, so that a large array of them is made without a pass to set
 // each one.
 struct SortItem {
     std::uint64_t prefix;
-    const char* word;
     const char* key;
-    std::uint32_t wordLength;
     std::uint32_t keyLength;
     std::uint32_t tag;
     std::string_view Key() const { return {key, keyLength}; }
-    WordSet::KeyedWord Keyed() const { return {{word, wordLength}, Key(), tag}; }
 };
 
 // The new words of one part of a group with their keys.
@@ -50,8 +49,7 @@ class KeyedPart {
         items_ = items;
         room_ = words;
     }
-    // Keys word with collator; tag is the caller's number for it. word must
-    // stay where it is until the part is sorted.
+    // Keys word with collator; tag is the caller's number for it.
     void Add(std::string_view word, std::uint32_t tag, const Collator& collator);
     // Once every word is in: the keys grow no more, so the items can point
     // at them.

@@ -77,10 +77,12 @@ class WordIndex {
     void EndCollecting();
     // How often the word was met, once the counts are folded.
     std::int64_t CountOf(std::uint32_t entry) const { return entries_[entry].count; }
-    // Fetches ahead what CountOf(entry) reads, for a walk over words in
-    // another order than the index's.
-    void PrefetchCount(std::uint32_t entry) const { __builtin_prefetch(&entries_[entry].count); }
+    // Fetches ahead what CountOf(entry) and SpellingOf(entry) read (one
+    // entry), for a walk over words in another order than the index's.
+    void PrefetchEntry(std::uint32_t entry) const { __builtin_prefetch(&entries_[entry]); }
     std::size_t Size() const { return entries_.size(); }
+    // The spelling of the word of an entry (also once collecting has ended).
+    std::string_view SpellingOf(std::uint32_t entry) const { return entries_[entry].spelling(); }
     // Calls visit(spelling, entry) for each word, in the order first met.
     template <class Visit>
     void ForEachWord(Visit&& visit) const {
