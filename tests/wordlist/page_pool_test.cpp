@@ -67,6 +67,17 @@ TEST(PagePool, ChunksKeepTheirBytesAndGoBack) {
     EXPECT_LE(pool.BytesMapped(), 8 * PagePool::kPageSize);
 }
 
+// Trim leaves the pages of chunk, the one chunk in use, and nothing once it
+// is freed too.
+void TrimKeepsOnly(PagePool& pool, const Chunk& chunk) {
+    pool.Trim();
+    EXPECT_EQ(pool.BytesMapped(), chunk.size);
+    EXPECT_TRUE(Intact(chunk));
+    pool.Free(chunk.at, chunk.size);
+    pool.Trim();
+    EXPECT_EQ(pool.BytesMapped(), 0u);
+}
+
 // A page freed is used again, up to half as many as are in use (a few in
 // any case), and Trim gives back what is kept.
 TEST(PagePool, FreedPagesAreUsedAgain) {
@@ -97,12 +108,7 @@ TEST(PagePool, FreedPagesAreUsedAgain) {
     cutPages(24, 4);
     freeCut();
     EXPECT_EQ(pool.BytesMapped(), held.size + 32 * kPage);
-    pool.Trim();
-    EXPECT_EQ(pool.BytesMapped(), held.size);
-    EXPECT_TRUE(Intact(held));
-    pool.Free(held.at, held.size);
-    pool.Trim();
-    EXPECT_EQ(pool.BytesMapped(), 0u);
+    TrimKeepsOnly(pool, held);
 }
 
 // A large chunk goes back page by page, and its pages, and pages that
@@ -148,12 +154,7 @@ TEST(PagePool, LargeChunksTakeFreedPages) {
     // A pool that shrinks gives its pages back as it goes.
     pool.Free(array.at, array.size);
     EXPECT_LE(pool.BytesMapped(), large.size + large.size / 2 + 8 * kPage);
-    pool.Trim();
-    EXPECT_EQ(pool.BytesMapped(), large.size);
-    EXPECT_TRUE(Intact(large));
-    pool.Free(large.at, large.size);
-    pool.Trim();
-    EXPECT_EQ(pool.BytesMapped(), 0u);
+    TrimKeepsOnly(pool, large);
 #endif
 }
 
