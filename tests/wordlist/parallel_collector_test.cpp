@@ -28,23 +28,29 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
     return os << o.rawWords << " words:\n" << o.counted;
 }
 
-Outcome OneBuilder(const std::vector<std::string>& inputs, const Collator& collator) {
+// The list with counts, or without when the words are not counted.
+Outcome OutcomeOf(const FinishedWords& words, bool counting) {
+    return {counting ? words.CountedListText() : words.ListText(), words.RawWords()};
+}
+
+Outcome OneBuilder(const std::vector<std::string>& inputs, const Collator& collator,
+                   bool counting = true) {
     WordCollection collection(collator);
-    collection.SetCounting(true);
+    collection.SetCounting(counting);
     WordListBuilder builder(collection);
     for (const std::string& input : inputs) {
         builder.Feed(input);
         builder.EndInput();
     }
-    const FinishedWords words = std::move(collection).Finish(1);
-    return {words.CountedListText(), words.RawWords()};
+    return OutcomeOf(std::move(collection).Finish(1), counting);
 }
 
 // Reads an input in reads of random sizes, as a pipe would deliver it.
 Outcome Parallel(const std::vector<std::string>& inputs, const Collator& collator, unsigned jobs,
                  std::size_t blockSize, std::mt19937& rng, std::size_t roundBlocks = 0,
-                 ParallelCollector::Mode mode = ParallelCollector::Mode::SharedIndex) {
-    ParallelCollector collector(collator, jobs, true, blockSize, roundBlocks, mode);
+                 ParallelCollector::Mode mode = ParallelCollector::Mode::SharedIndex,
+                 bool counting = true) {
+    ParallelCollector collector(collator, jobs, counting, blockSize, roundBlocks, mode);
     for (const std::string& input : inputs) {
         std::size_t at = 0;
         collector.ReadInput([&](char* buffer, std::size_t size) {
@@ -55,29 +61,27 @@ Outcome Parallel(const std::vector<std::string>& inputs, const Collator& collato
             return n;
         });
     }
-    const FinishedWords merged = collector.Collected().Finish(jobs);
-    return {merged.CountedListText(), merged.RawWords()};
+    return OutcomeOf(collector.Collected().Finish(jobs), counting);
 }
 
 // Every input read in ranges, each by the worker that takes it.
 Outcome Ranged(const std::vector<std::shared_ptr<const RangedInput>>& inputs,
                const Collator& collator, unsigned jobs, std::size_t blockSize,
-               ParallelCollector::Mode mode) {
-    ParallelCollector collector(collator, jobs, true, blockSize, 0, mode);
+               ParallelCollector::Mode mode, bool counting = true) {
+    ParallelCollector collector(collator, jobs, counting, blockSize, 0, mode);
     for (const std::shared_ptr<const RangedInput>& input : inputs) {
         collector.ReadRanges(input);
     }
-    const FinishedWords merged = collector.Collected().Finish(jobs);
-    return {merged.CountedListText(), merged.RawWords()};
+    return OutcomeOf(collector.Collected().Finish(jobs), counting);
 }
 
 Outcome Ranged(const std::vector<std::string>& inputs, const Collator& collator, unsigned jobs,
-               std::size_t blockSize, ParallelCollector::Mode mode) {
+               std::size_t blockSize, ParallelCollector::Mode mode, bool counting = true) {
     std::vector<std::shared_ptr<const RangedInput>> files;
     for (const std::string& input : inputs) {
         files.push_back(std::make_shared<testing::StringRanges>(input));
     }
-    return Ranged(files, collator, jobs, blockSize, mode);
+    return Ranged(files, collator, jobs, blockSize, mode, counting);
 }
 
 constexpr ParallelCollector::Mode kBothWays[] = {ParallelCollector::Mode::SharedIndex,
@@ -106,6 +110,7 @@ TEST(ParallelCollector, SameAsOneCoreAtEveryKindOfBoundary) {
             inputs.push_back("\r\n\r\n\n");
         }
         const Outcome expected = OneBuilder(inputs, *collator);
+        const Outcome uncounted = OneBuilder(inputs, *collator, false);
         for (const unsigned jobs : {1u, 2u, 5u}) {
             for (const std::size_t block : {16, 61, 256, 4096}) {
                 ASSERT_EQ(Parallel(inputs, *collator, jobs, block, rng), expected)
@@ -133,6 +138,18 @@ TEST(ParallelCollector, SameAsOneCoreAtEveryKindOfBoundary) {
                         << "seed " << seed << ", " << jobs << " jobs reading ranges of " << block
                         << (mode == ParallelCollector::Mode::SharedIndex ? ", shared" : ", own");
                 }
+            }
+            // Not counting, the workers of the shared index leave out the
+            // words they know to be in it already.
+            for (const std::size_t block : {61, 4096}) {
+                ASSERT_EQ(Parallel(inputs, *collator, jobs, block, rng, 0,
+                                   ParallelCollector::Mode::SharedIndex, false),
+                          uncounted)
+                    << "seed " << seed << ", " << jobs << " jobs not counting, blocks of " << block;
+                ASSERT_EQ(Ranged(inputs, *collator, jobs, block,
+                                 ParallelCollector::Mode::SharedIndex, false),
+                          uncounted)
+                    << "seed " << seed << ", " << jobs << " jobs not counting, ranges of " << block;
             }
         }
     }
@@ -165,6 +182,32 @@ TEST(ParallelCollector, RangesEndTheTextAtAZeroByteInAnyOfThem) {
                 ASSERT_EQ(Ranged({cut, "second input"}, *collator, jobs, 8, mode), expected)
                     << "zero byte at " << zero << ", " << jobs << " jobs";
             }
+        }
+    }
+}
+
+// The ranges after a zero byte are read and scanned before the zero byte is
+// found, and are not filed: a worker that met a word often there must not
+// leave it out of a later input, where it is met for the first time.
+TEST(ParallelCollector, AWordMetOftenOnlyAfterAZeroByteIsListedFromTheNextInput) {
+    const std::unique_ptr<Collator> collator = MakeCollator("C");
+    std::string cut = "before the zero byte\n";
+    cut += '\0';
+    for (int line = 0; line < 400; ++line) {
+        cut += "after after after after\n";
+    }
+    std::string next;
+    for (int line = 0; line < 400; ++line) {
+        next += "next input lines of words\n";
+    }
+    next += "after\n";
+    const Outcome expected = OneBuilder({cut, next}, *collator, false);
+    for (int round = 0; round < 20; ++round) {
+        for (const unsigned jobs : {2u, 4u}) {
+            ASSERT_EQ(Ranged({cut, next}, *collator, jobs, 64, ParallelCollector::Mode::SharedIndex,
+                             false),
+                      expected)
+                << "round " << round << ", " << jobs << " jobs";
         }
     }
 }

@@ -1,7 +1,9 @@
 #include "wordlist/index/parted_words.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "wordlist/index/known_words.h"
 
 namespace orvel {
 namespace {
@@ -114,6 +118,71 @@ TEST(PartedWordsTest, EveryWordReachesOnePartInOrderPieceAfterPiece) {
             EXPECT_TRUE(seen[k]) << "word " << k << " (" << words[k] << ") lost";
         }
     }
+}
+
+// Padded copies of words, each with the 8 readable bytes after it.
+std::vector<std::string> Padded(std::initializer_list<std::string_view> words) {
+    std::vector<std::string> padded;
+    for (const std::string_view word : words) {
+        padded.push_back(std::string(word) + std::string(8, '\0'));
+    }
+    return padded;
+}
+
+// All the words the parts hold.
+std::multiset<std::string> AllWords(const PartedWords& parted) {
+    std::multiset<std::string> all;
+    for (std::size_t p = 0; p < index_layout::kParts; ++p) {
+        for (std::string& word : WordsOf(parted.Part(p))) {
+            all.insert(std::move(word));
+        }
+    }
+    return all;
+}
+
+// A word becomes known only once a piece it won a slot in more than once has
+// ended, exactly as spelt; a piece scanned then leaves out only such short
+// words, and still counts them. A piece that is voted on keeps every word.
+TEST(PartedWordsTest, AWordKnownFromAnEndedPieceIsLeftOutLater) {
+    KnownWords known;
+    PartedWords parted;
+    const auto add = [&](const std::vector<std::string>& words, bool voting) {
+        parted.Clear();
+        for (const std::string& word : words) {
+            const std::string_view view(word.data(), word.size() - 8);
+            if (voting) {
+                parted.AddVoting(view, known);
+            } else {
+                parted.AddUnlessKnown(view, known);
+            }
+        }
+        parted.Seal();
+    };
+    // "everlasting" is longer than a record holds; "of" is met once.
+    const std::vector<std::string> first =
+        Padded({"the", "the", "of", "the", "everlasting", "everlasting", "everlasting"});
+    const std::vector<std::string> later = Padded({"the", "The", "of", "everlasting", "the"});
+
+    known.StartPiece();
+    add(first, true);
+    EXPECT_EQ(AllWords(parted),
+              std::multiset<std::string>(
+                  {"the", "the", "of", "the", "everlasting", "everlasting", "everlasting"}));
+    add(later, false);  // voted on, but that piece has not ended
+    EXPECT_EQ(AllWords(parted).count("the"), 2u);
+
+    known.StartPiece();
+    add(first, true);
+    known.EndPiece();
+    add(later, false);
+    EXPECT_EQ(AllWords(parted), std::multiset<std::string>({"The", "of", "everlasting"}));
+    EXPECT_EQ(parted.Words(), 5);
+
+    // A piece voted on and not ended teaches nothing, and what is known stays.
+    known.StartPiece();
+    add(Padded({"of", "of", "of"}), true);
+    add(later, false);
+    EXPECT_EQ(AllWords(parted), std::multiset<std::string>({"The", "of", "everlasting"}));
 }
 
 }  // namespace

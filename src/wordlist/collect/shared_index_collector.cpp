@@ -1,5 +1,7 @@
 #include "wordlist/collect/shared_index_collector.h"
 
+#include "wordlist/index/known_words.h"
+
 // The scanner hands on words from several places; the one that runs for
 // nearly every word takes the sink in, so that sorting a word costs no call.
 #if defined(__GNUC__)
@@ -28,6 +30,13 @@ void SharedIndexCollector::Work(unsigned worker) {
     // Each worker starts looking for parts to file at parts of its own, so
     // that it mostly files the same parts and their index stays in its cache.
     const std::size_t first = std::size_t{worker} * WordCollection::kParts / jobs_;
+    // Without counts, the words this worker met often in a piece it voted
+    // on are left out of the pieces it scans later. It votes on its first
+    // piece and on one in kVoteEvery after it, the texts' common words
+    // being the same throughout.
+    constexpr std::uint64_t kVoteEvery = 64;
+    const std::unique_ptr<KnownWords> known = counting_ ? nullptr : std::make_unique<KnownWords>();
+    std::uint64_t scannedHere = 0;
     while (true) {
         if (FileReady(first)) {
             continue;
@@ -51,23 +60,46 @@ void SharedIndexCollector::Work(unsigned worker) {
             place = nextScan_++;
         }
         Block& block = static_cast<Block&>(*slots_[place % slots_.size()].block);
+        const bool voting = known && scannedHere++ % kVoteEvery == 0;
         try {
             Fill(block);
-            block.scanner.Scan(block.Piece(), [&block](std::string_view word)
-                                                  ORVEL_SINK_INLINE { block.words.Add(word); });
-            block.words.Seal();
+            PartedWords& words = block.words;
+            if (voting) {
+                known->StartPiece();
+                block.scanner.Scan(block.Piece(),
+                                   [&words, &known](std::string_view word)
+                                       ORVEL_SINK_INLINE { words.AddVoting(word, *known); });
+            } else if (known) {
+                block.scanner.Scan(block.Piece(),
+                                   [&words, &known](std::string_view word)
+                                       ORVEL_SINK_INLINE { words.AddUnlessKnown(word, *known); });
+            } else {
+                block.scanner.Scan(block.Piece(), [&words](std::string_view word)
+                                                      ORVEL_SINK_INLINE { words.Add(word); });
+            }
+            words.Seal();
         } catch (...) {
             Fail(std::current_exception());
             return;
         }
         bool moved = false;
+        bool learn = false;
         {
             std::lock_guard lock(mutex_);
+            // Once scanned, the piece may be filed and its block reused:
+            // whether it is text that will be filed is asked first.
+            learn = voting && KeptNow(block);
             moved = Scanned(place);
             moved = moved && waiting_ > 0;
         }
         if (moved) {
             work_.notify_all();
+        }
+        // The words of a piece not known by now to be filed (one after a
+        // zero byte, or one with ranges before it not read yet) are not
+        // learnt.
+        if (learn) {
+            known->EndPiece();
         }
     }
 }

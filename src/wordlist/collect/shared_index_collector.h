@@ -11,7 +11,9 @@
 // scanned, and each part goes on at its own pace, so a slow worker holds up
 // only the parts it files and the pieces after the one it scans; the others
 // scan ahead meanwhile, as far as the blocks in flight allow. A piece's
-// block goes back to the pool once every part has filed it.
+// block goes back to the pool once every part has filed it. Without counts,
+// each worker leaves out of its pieces the common words it knows to be in
+// the index from a piece before (KnownWords).
 #pragma once
 
 #include <atomic>

@@ -10,7 +10,8 @@
 // records, its length, its hash and where its letters are: the words' bytes,
 // with 8 readable bytes after each, must stay until the piece is collected.
 // The records are written here and read back by the index (word_index.cpp),
-// both through the helpers below.
+// both through the helpers below. Without counts, a short word the worker
+// knows to be in the index already (known_words.h) may be left out.
 //
 // Records reach their parts a cache line at a time, past this core's caches:
 // each part's next records wait in a line of their own, and a full line is
@@ -32,6 +33,7 @@
 #endif
 
 #include "wordlist/index/index_layout.h"
+#include "wordlist/index/known_words.h"
 #include "wordlist/index/word_fingerprint.h"
 #include "wordlist/scan/hot_inline.h"
 
@@ -70,22 +72,15 @@ class PartedWords {
 
     // Runs for every word the scanner finds.
     ORVEL_HOT_INLINE void Add(std::string_view paddedWord) {
-        ++words_;
-        if (paddedWord.empty()) {
-            return;
-        }
-        const std::size_t length = paddedWord.size();
-        const unsigned char first = static_cast<unsigned char>(paddedWord.front());
-        if (length <= index_layout::kShortLength) [[likely]] {
-            const Record word = fingerprint::Head(fingerprint::Load8(paddedWord.data()), length);
-            Put(index_layout::PartOfWord(first, ShortHash(word, length)), word);
-            return;
-        }
-        const WordFingerprint print = FingerprintOfLetters(paddedWord);
-        const std::size_t part = index_layout::PartOfWord(first, print.hash);
-        Put(part, kLongWord | length);
-        Put(part, print.hash);
-        Put(part, reinterpret_cast<std::uintptr_t>(paddedWord.data()));
+        AddWith<kEvery>(paddedWord, static_cast<const KnownWords*>(nullptr));
+    }
+    // The same, with known's votes for the piece's short words.
+    ORVEL_HOT_INLINE void AddVoting(std::string_view paddedWord, KnownWords& known) {
+        AddWith<kVoting>(paddedWord, &known);
+    }
+    // The same, dropping the short words known holds (still counted).
+    ORVEL_HOT_INLINE void AddUnlessKnown(std::string_view paddedWord, const KnownWords& known) {
+        AddWith<kUnlessKnown>(paddedWord, &known);
     }
     // After the last word of a piece, before its parts are read (on this
     // thread or, once handed on under a lock, on any): the records still
@@ -134,6 +129,35 @@ class PartedWords {
 
   private:
     static constexpr std::size_t kLineBytes = 64;
+    enum Adding { kEvery, kVoting, kUnlessKnown };
+
+    template <Adding How, class Known>
+    ORVEL_HOT_INLINE void AddWith(std::string_view paddedWord, Known* known) {
+        ++words_;
+        if (paddedWord.empty()) {
+            return;
+        }
+        const std::size_t length = paddedWord.size();
+        const unsigned char first = static_cast<unsigned char>(paddedWord.front());
+        if (length <= index_layout::kShortLength) [[likely]] {
+            const Record word = fingerprint::Head(fingerprint::Load8(paddedWord.data()), length);
+            const std::uint64_t hash = ShortHash(word, length);
+            if constexpr (How == kUnlessKnown) {
+                PutUnless(index_layout::PartOfWord(first, hash), word, known->Known(word, hash));
+                return;
+            }
+            if constexpr (How == kVoting) {
+                known->Vote(word, hash);
+            }
+            Put(index_layout::PartOfWord(first, hash), word);
+            return;
+        }
+        const WordFingerprint print = FingerprintOfLetters(paddedWord);
+        const std::size_t part = index_layout::PartOfWord(first, print.hash);
+        Put(part, kLongWord | length);
+        Put(part, print.hash);
+        Put(part, reinterpret_cast<std::uintptr_t>(paddedWord.data()));
+    }
     static constexpr std::size_t kLine = kLineBytes / sizeof(Record);  // records a line
 
     // One part's records, on whole cache lines.
@@ -160,11 +184,15 @@ class PartedWords {
         }
     };
 
-    ORVEL_HOT_INLINE void Put(std::size_t part, Record record) {
+    ORVEL_HOT_INLINE void Put(std::size_t part, Record record) { PutUnless(part, record, false); }
+    // A word dropped is written where the part's next record goes and not
+    // counted in: no branch to mispredict on half the words of a text.
+    ORVEL_HOT_INLINE void PutUnless(std::size_t part, Record record, bool drop) {
         const unsigned filled = fill_[part];
         waiting_[part][filled] = record;
-        if (filled + 1 < kLine) {
-            fill_[part] = static_cast<std::uint8_t>(filled + 1);
+        const unsigned next = filled + static_cast<unsigned>(!drop);
+        if (next < kLine) {
+            fill_[part] = static_cast<std::uint8_t>(next);
             return;
         }
         Run& run = parts_[part];
