@@ -291,11 +291,14 @@ int RunOrThrow(const std::vector<std::string>& arguments, int inputFd, int outpu
         ProgressLine* const line = progress ? &*progress : nullptr;
         // Finished once the reading is over and its buffers are gone; the
         // sorting keeps to the jobs asked for.
-        const FinishedWords collection =
+        FinishedWords collection =
             Collect(*collator, options, jobs, inputs, inputFd, total, line).Finish(jobs);
         list = options.counts ? collection.CountedListText(jobs) : collection.ListText(jobs);
         rawWords = collection.RawWords();
         unique = collection.UpperWordList().Count() + std::int64_t{collection.WordList().Count()};
+        // The words are freed on every core asked for, not one by one as
+        // the scope ends.
+        std::move(collection).Discard(jobs);
     }
     if (options.output) {
         WriteFileReplacing(*options.output, list);

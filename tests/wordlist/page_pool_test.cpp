@@ -158,6 +158,40 @@ TEST(PagePool, LargeChunksTakeFreedPages) {
 #endif
 }
 
+// Discarding drops the memory of every chunk in use, cut from pages or
+// large, and leaves the pool whole: its chunks are freed after, and it
+// serves new ones. A pool too small to be worth threads is left as it is.
+TEST(PagePool, DiscardDropsTheChunksMemoryAndTheyAreFreedAfter) {
+    PagePool pool;
+    std::vector<Chunk> chunks;
+    for (unsigned char k = 1; k <= 40; ++k) {
+        const std::size_t size = k % 10 == 0 ? 5 * PagePool::kPageSize : 1 << 20;
+        chunks.push_back({static_cast<unsigned char*>(pool.Allocate(size)), size, k});
+        Fill(chunks.back());
+    }
+    pool.Discard(4);
+#if defined(__linux__)
+    for (Chunk& b : chunks) {
+        b.mark = 0;
+        EXPECT_TRUE(Intact(b)) << "a chunk of " << b.size << " bytes kept its bytes";
+    }
+#endif
+    for (const Chunk& b : chunks) {
+        pool.Free(b.at, b.size);
+    }
+    Chunk again{static_cast<unsigned char*>(pool.Allocate(1 << 20)), 1 << 20, 7};
+    Fill(again);
+
+    PagePool small;
+    Chunk kept{static_cast<unsigned char*>(small.Allocate(1 << 20)), 1 << 20, 9};
+    Fill(kept);
+    small.Discard(4);
+    EXPECT_TRUE(Intact(kept));
+    small.Free(kept.at, kept.size);
+    EXPECT_TRUE(Intact(again));
+    pool.Free(again.at, again.size);
+}
+
 // The parts of one index grow on several threads at once.
 TEST(PagePool, ThreadsShareOnePool) {
     PagePool pool;

@@ -245,6 +245,19 @@ std::string Joined(const std::vector<std::string>& pieces, unsigned threads) {
 
 }  // namespace
 
+void FinishedWords::Discard(unsigned threads) && {
+    PagePool* done[4] = {};
+    std::size_t count = 0;
+    for (const Group* group : {&upper_, &lower_}) {
+        for (PagePool* pool : {group->Pool().get(), group->Bulk().get()}) {
+            if (pool != nullptr && std::find(done, done + count, pool) == done + count) {
+                pool->Discard(threads);
+                done[count++] = pool;
+            }
+        }
+    }
+}
+
 // A long list is written on several threads, each a share of its lines: on
 // one thread, the two million lines of 1 GiB of generated text took 0.018 s,
 // a thirtieth of the whole run on every core, and 0.24 s with the counts,

@@ -86,6 +86,9 @@ class WordGroup {
     void PrefetchEntry(std::uint32_t tag) const {
         parts_[index_layout::PartOfTag(tag)].PrefetchEntry(index_layout::EntryOfTag(tag));
     }
+    // The pools its memory is in (the same one twice, or none, when so made).
+    const std::shared_ptr<PagePool>& Pool() const { return pool_; }
+    const std::shared_ptr<PagePool>& Bulk() const { return bulk_; }
 
   private:
     WordSet set_;
@@ -113,6 +116,12 @@ class FinishedWords {
     // The same lines with each word followed by a tab and how often it was met,
     // all its case variants in its group together (counting must be on).
     std::string CountedListText(unsigned threads = 1) const;
+
+    // Once nothing is read again, before it goes: the memory of the index
+    // and of the sets goes back to the system on up to threads threads at
+    // once (PagePool::Discard), so that it is not freed on one thread as it
+    // goes. What it held is lost, the lists' texts made before are not.
+    void Discard(unsigned threads) &&;
 
   private:
     friend class WordCollection;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "wordlist/collect/parallel_tasks.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -232,6 +234,40 @@ void PagePool::Free(void* pointer, std::size_t bytes) noexcept {
     if (wasFull) {
         partial.push_back(at);  // within the room reserved when the page was cut
     }
+}
+
+void PagePool::Discard(unsigned threads) noexcept {
+#if defined(__linux__)
+    try {
+        // The spare pages are not in use: they go with the pool.
+        std::vector<char*> pages;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [at, page] : pages_) {
+                pages.push_back(at);
+            }
+            for (const auto& [at, bytes] : large_) {
+                for (std::size_t offset = 0; offset < bytes; offset += kPageSize) {
+                    pages.push_back(at + offset);
+                }
+            }
+        }
+        // On one thread unmapping is as fast; a thread is worth starting
+        // for some 16 MiB.
+        constexpr std::size_t kPagesPerThread = 8;
+        threads =
+            static_cast<unsigned>(std::min<std::size_t>(threads, pages.size() / kPagesPerThread));
+        if (threads < 2) {
+            return;
+        }
+        RunTasks(pages.size(), threads,
+                 [&](std::size_t k, unsigned) { madvise(pages[k], kPageSize, MADV_DONTNEED); });
+    } catch (...) {
+        // no room or no threads: the pages go when they are unmapped
+    }
+#else
+    (void)threads;
+#endif
 }
 
 std::size_t PagePool::BytesMapped() const {

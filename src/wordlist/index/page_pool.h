@@ -57,6 +57,13 @@ class PagePool {
     // Gives back every page kept for reuse: once no more large arrays come
     // from the pool.
     void Trim() noexcept;
+    // Once nothing in the pool is read again, only freed: its memory goes
+    // back to the system on up to threads threads at once, leaving every
+    // chunk zero-filled until it is freed. Freeing a few hundred megabytes
+    // of small pages takes one thread tens of milliseconds, and the system
+    // unmaps on one thread at a time, but it can drop pages on several
+    // (Linux; elsewhere it does nothing).
+    void Discard(unsigned threads) noexcept;
 
     // The bytes held in pages, free or in use (for tests and benchmarks).
     std::size_t BytesMapped() const;
