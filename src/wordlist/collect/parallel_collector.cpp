@@ -29,9 +29,12 @@ ParallelCollector::Variety ParallelCollector::VarietyOf(std::string_view sample,
 // James Bible 1 to 12 times and 2 MiB to 1 GiB of a text of 1.2 million
 // distinct words, 2 to 15 jobs):
 // - With few distinct words (up to about one in six of the words of the
-//   sample), own collections are 1.1 to 2 times as fast as the shared index
-//   at every size and job count, and hold less memory: the blocks of the
-//   shared index's blocks in flight outweigh the workers' small indexes.
+//   sample), own collections were 1.1 to 2 times as fast as the shared
+//   index at every size and job count; since the shared index leaves out
+//   the words its workers know, it is about as fast at 8 to 15 jobs (the
+//   Bible 12 times), but own collections still hold half its memory or
+//   less: the shared index's blocks in flight outweigh the workers' small
+//   indexes.
 // - With many, the shared index is faster at 4 jobs and more (1.2 to 3
 //   times), and own collections hold 1.15 to 3.6 times its memory; at 2
 //   jobs own collections are as fast from 256 MiB and 1.46 times as fast at
