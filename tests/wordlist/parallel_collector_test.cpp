@@ -139,8 +139,8 @@ TEST(ParallelCollector, SameAsOneCoreAtEveryKindOfBoundary) {
                         << (mode == ParallelCollector::Mode::SharedIndex ? ", shared" : ", own");
                 }
             }
-            // Not counting, the workers of the shared index leave out the
-            // words they know to be in it already.
+            // Not counting too: the workers of the shared index leave out
+            // the words they know to be in it already, counted or not.
             for (const std::size_t block : {61, 4096}) {
                 ASSERT_EQ(Parallel(inputs, *collator, jobs, block, rng, 0,
                                    ParallelCollector::Mode::SharedIndex, false),
@@ -188,26 +188,37 @@ TEST(ParallelCollector, RangesEndTheTextAtAZeroByteInAnyOfThem) {
 
 // The ranges after a zero byte are read and scanned before the zero byte is
 // found, and are not filed: a worker that met a word often there must not
-// leave it out of a later input, where it is met for the first time.
-TEST(ParallelCollector, AWordMetOftenOnlyAfterAZeroByteIsListedFromTheNextInput) {
+// leave it out of a later input, where it is met for the first time, and the
+// meetings of a word known from before the zero byte are not counted there.
+TEST(ParallelCollector, WordsAfterAZeroByteAreNeitherLearntNorCounted) {
     const std::unique_ptr<Collator> collator = MakeCollator("C");
-    std::string cut = "before the zero byte\n";
-    cut += '\0';
+    std::string before;
     for (int line = 0; line < 400; ++line) {
-        cut += "after after after after\n";
+        before += "common words before\n";
     }
     std::string next;
     for (int line = 0; line < 400; ++line) {
         next += "next input lines of words\n";
     }
     next += "after\n";
-    const Outcome expected = OneBuilder({cut, next}, *collator, false);
-    for (int round = 0; round < 20; ++round) {
-        for (const unsigned jobs : {2u, 4u}) {
-            ASSERT_EQ(Ranged({cut, next}, *collator, jobs, 64, ParallelCollector::Mode::SharedIndex,
-                             false),
-                      expected)
-                << "round " << round << ", " << jobs << " jobs";
+    for (const std::string& cut :
+         {"before the zero byte\n" + std::string(1, '\0'), before + std::string(1, '\0')}) {
+        std::string text = cut;
+        for (int line = 0; line < 400; ++line) {
+            text += "after common after words after\n";
+        }
+        for (const bool counting : {false, true}) {
+            const Outcome expected = OneBuilder({text, next}, *collator, counting);
+            for (int round = 0; round < 20; ++round) {
+                for (const unsigned jobs : {2u, 4u}) {
+                    ASSERT_EQ(Ranged({text, next}, *collator, jobs, 64,
+                                     ParallelCollector::Mode::SharedIndex, counting),
+                              expected)
+                        << "round " << round << ", " << jobs << " jobs"
+                        << (counting ? ", counting" : "") << ", " << cut.size()
+                        << " bytes before the zero byte";
+                }
+            }
         }
     }
 }

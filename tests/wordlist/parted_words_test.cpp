@@ -185,5 +185,68 @@ TEST(PartedWordsTest, AWordKnownFromAnEndedPieceIsLeftOutLater) {
     EXPECT_EQ(AllWords(parted), std::multiset<std::string>({"The", "of", "everlasting"}));
 }
 
+// Counting, a known word left out is counted by the table instead, once its
+// piece is known to be filed; its count stays when its slot comes to hold
+// another word. A piece that will not be filed counts nothing.
+TEST(PartedWordsTest, AKnownWordLeftOutIsCountedAndItsCountKept) {
+    KnownWords known;
+    PartedWords parted;
+    const auto add = [&](const std::vector<std::string>& words, bool voting) {
+        parted.Clear();
+        for (const std::string& word : words) {
+            const std::string_view view(word.data(), word.size() - 8);
+            if (voting) {
+                parted.AddVoting(view, known);
+            } else {
+                parted.AddCountingKnown(view, known);
+            }
+        }
+        parted.Seal();
+    };
+    const auto counts = [&] {
+        std::map<std::string, std::uint64_t> all;
+        known.ForEachCount([&](PartedWords::Record record, std::uint64_t count) {
+            all[WordsOf(std::span(&record, 1)).front()] += count;
+        });
+        return all;
+    };
+    known.StartPiece();
+    add(Padded({"the", "the", "of"}), true);
+    known.EndPiece();
+    add(Padded({"the", "of", "the", "the"}), false);
+    EXPECT_EQ(AllWords(parted), std::multiset<std::string>({"of"}));
+    EXPECT_EQ(parted.Words(), 4);
+    EXPECT_TRUE(counts().empty());  // not known yet to be filed
+    known.EndCounting(true);
+    EXPECT_EQ(counts(), (std::map<std::string, std::uint64_t>{{"the", 3}}));
+    add(Padded({"the", "the"}), false);  // after the end of its text
+    known.EndCounting(false);
+    EXPECT_EQ(counts(), (std::map<std::string, std::uint64_t>{{"the", 3}}));
+
+    // A word that wins the slot of "the" takes it, and what "the" was
+    // counted stays: three-letter words are tried until one shares its slot.
+    std::uint64_t met = 3;
+    bool taken = false;
+    for (char a = 'a'; a <= 'z' && !taken; ++a) {
+        for (char b = 'a'; b <= 'z' && !taken; ++b) {
+            for (char c = 'a'; c <= 'z' && !taken; ++c) {
+                const std::string word{a, b, c};
+                known.StartPiece();
+                add(Padded({word, word}), true);
+                known.EndPiece();
+                add(Padded({"the"}), false);
+                known.EndCounting(true);
+                if (AllWords(parted).empty()) {
+                    ++met;  // still known: counted
+                } else {
+                    taken = true;
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(counts(), (std::map<std::string, std::uint64_t>{{"the", met}}));
+}
+
 }  // namespace
 }  // namespace orvel

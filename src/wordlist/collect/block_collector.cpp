@@ -83,6 +83,7 @@ WordCollection BlockCollector::Collected() {
     EndReading();
     StopWorkers();  // the workers first take every piece left
     RethrowFailure();
+    Settle();
     std::vector<WordCollection*> others = WorkerCollections();
     if (own_) {
         others.push_back(own_.get());  // the long lines, each in its place

@@ -77,6 +77,9 @@ class BlockCollector : private LineBlockReader::Owner {
     virtual void EndReading() {}
     // What the workers collected into, besides main_.
     virtual std::vector<WordCollection*> WorkerCollections() { return {}; }
+    // Once the workers are joined, before the collections merge: what the
+    // workers kept aside goes into main_.
+    virtual void Settle() {}
     // Every piece handed is on its way to the workers (none waits for more).
     virtual void Flush() {}
     // How many blocks ReadRanges may have out of the pool at once: a range

@@ -1,7 +1,5 @@
 #include "wordlist/collect/shared_index_collector.h"
 
-#include "wordlist/index/known_words.h"
-
 // The scanner hands on words from several places; the one that runs for
 // nearly every word takes the sink in, so that sorting a word costs no call.
 #if defined(__GNUC__)
@@ -15,6 +13,7 @@ namespace orvel {
 SharedIndexCollector::SharedIndexCollector(const Collator& collator, unsigned jobs, bool counting,
                                            std::size_t blockSize, std::size_t maxBlocks)
     : BlockCollector(collator, jobs, counting, blockSize, maxBlocks), slots_(maxBlocks + 1) {
+    known_.resize(jobs_);
     StartWorkers([this](unsigned worker) { Work(worker); });
 }
 
@@ -30,12 +29,20 @@ void SharedIndexCollector::Work(unsigned worker) {
     // Each worker starts looking for parts to file at parts of its own, so
     // that it mostly files the same parts and their index stays in its cache.
     const std::size_t first = std::size_t{worker} * WordCollection::kParts / jobs_;
-    // Without counts, the words this worker met often in a piece it voted
-    // on are left out of the pieces it scans later. It votes on its first
-    // piece and on one in kVoteEvery after it, the texts' common words
-    // being the same throughout.
+    // The words this worker met often in a piece it voted on are left out
+    // of the pieces it scans later. It votes on its first piece and on one
+    // in kVoteEvery after it, the texts' common words being the same
+    // throughout.
     constexpr std::uint64_t kVoteEvery = 64;
-    const std::unique_ptr<KnownWords> known = counting_ ? nullptr : std::make_unique<KnownWords>();
+    // Made on the worker's own thread, as its other memory is.
+    std::unique_ptr<KnownWords>& mine = known_[worker];
+    try {
+        mine = std::make_unique<KnownWords>();
+    } catch (...) {
+        Fail(std::current_exception());
+        return;
+    }
+    KnownWords& known = *mine;
     std::uint64_t scannedHere = 0;
     while (true) {
         if (FileReady(first)) {
@@ -60,28 +67,33 @@ void SharedIndexCollector::Work(unsigned worker) {
             place = nextScan_++;
         }
         Block& block = static_cast<Block&>(*slots_[place % slots_.size()].block);
-        const bool voting = known && scannedHere++ % kVoteEvery == 0;
+        const bool voting = scannedHere++ % kVoteEvery == 0;
         try {
             Fill(block);
             PartedWords& words = block.words;
             if (voting) {
-                known->StartPiece();
+                known.StartPiece();
                 block.scanner.Scan(block.Piece(),
                                    [&words, &known](std::string_view word)
-                                       ORVEL_SINK_INLINE { words.AddVoting(word, *known); });
-            } else if (known) {
+                                       ORVEL_SINK_INLINE { words.AddVoting(word, known); });
+            } else if (counting_) {
                 block.scanner.Scan(block.Piece(),
                                    [&words, &known](std::string_view word)
-                                       ORVEL_SINK_INLINE { words.AddUnlessKnown(word, *known); });
+                                       ORVEL_SINK_INLINE { words.AddCountingKnown(word, known); });
             } else {
-                block.scanner.Scan(block.Piece(), [&words](std::string_view word)
-                                                      ORVEL_SINK_INLINE { words.Add(word); });
+                block.scanner.Scan(block.Piece(),
+                                   [&words, &known](std::string_view word)
+                                       ORVEL_SINK_INLINE { words.AddUnlessKnown(word, known); });
             }
             words.Seal();
         } catch (...) {
             Fail(std::current_exception());
             return;
         }
+        // A piece counted waits to know whether it is text (the ranges before
+        // it are being read, if not all read yet).
+        const bool counted = counting_ && !voting;
+        const bool kept = counted && Kept(block);
         bool moved = false;
         bool learn = false;
         {
@@ -95,11 +107,14 @@ void SharedIndexCollector::Work(unsigned worker) {
         if (moved) {
             work_.notify_all();
         }
+        if (counted) {
+            known.EndCounting(kept);
+        }
         // The words of a piece not known by now to be filed (one after a
         // zero byte, or one with ranges before it not read yet) are not
         // learnt.
         if (learn) {
-            known->EndPiece();
+            known.EndPiece();
         }
     }
 }
@@ -205,6 +220,17 @@ void SharedIndexCollector::Hand(std::unique_ptr<LineBlock> block) {
         ++handed_;
     }
     work_.notify_one();
+}
+
+void SharedIndexCollector::Settle() {
+    for (const std::unique_ptr<KnownWords>& known : known_) {
+        if (!known) {
+            continue;  // a worker that failed first
+        }
+        known->ForEachCount([this](std::uint64_t record, std::uint64_t count) {
+            main_.AddCount(record, static_cast<std::int64_t>(count));
+        });
+    }
 }
 
 void SharedIndexCollector::EndReading() {

@@ -11,9 +11,9 @@
 // scanned, and each part goes on at its own pace, so a slow worker holds up
 // only the parts it files and the pieces after the one it scans; the others
 // scan ahead meanwhile, as far as the blocks in flight allow. A piece's
-// block goes back to the pool once every part has filed it. Without counts,
-// each worker leaves out of its pieces the common words it knows to be in
-// the index from a piece before (KnownWords).
+// block goes back to the pool once every part has filed it. Each worker
+// leaves out of its pieces the common words it knows to be in the index
+// from a piece before (KnownWords), counting them itself when counting.
 #pragma once
 
 #include <atomic>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "wordlist/collect/block_collector.h"
+#include "wordlist/index/known_words.h"
 
 namespace orvel {
 
@@ -58,6 +59,8 @@ class SharedIndexCollector final : public BlockCollector {
     std::unique_ptr<LineBlock> NewBlock() override;
     void Hand(std::unique_ptr<LineBlock> block) override;
     void EndReading() override;
+    // The counts of the words the workers left out go to the index.
+    void Settle() override;
     void Work(unsigned worker);
     // Files whatever pieces are ready into whichever parts no one holds,
     // from first on; whether it filed any.
@@ -71,6 +74,7 @@ class SharedIndexCollector final : public BlockCollector {
     void Filed(std::uint64_t place);
 
     std::vector<Slot> slots_;
+    std::vector<std::unique_ptr<KnownWords>> known_;  // each worker's
     Part parts_[WordCollection::kParts];
     // By place: pieces handed, the next one to scan, and how many are back.
     std::uint64_t handed_ = 0;    // mutex_

@@ -130,6 +130,19 @@ void WordCollection::CollectRecords(std::size_t part, const PartedWords& words,
     group.Part(part % kIndexParts).CollectRecords(words.Part(part), piece);
 }
 
+void WordCollection::AddCount(PartedWords::Record shortWord, std::int64_t count) {
+    char padded[16] = {};
+    for (std::size_t b = 0; b < 8; ++b) {
+        padded[b] = static_cast<char>(shortWord >> (8 * b));
+    }
+    const std::string_view word(padded, PartedWords::ShortLength(shortWord));
+    const WordFingerprint print = FingerprintOfLetters(word);
+    const std::size_t part =
+        index_layout::PartOfWord(static_cast<unsigned char>(padded[0]), print.hash);
+    Group& group = part < kIndexParts ? upper_ : lower_;
+    group.Part(part % kIndexParts).AddCount(word, print, count);
+}
+
 void WordCollection::CollectWord(std::string_view word) {
     scratch_.assign(word);
     scratch_.append(8, '\0');  // the padding that words are read with

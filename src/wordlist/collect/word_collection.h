@@ -180,6 +180,9 @@ class WordCollection {
     // must come in the order they stand in the text. CountWords then adds
     // the piece's words to RawWords (once, whichever thread).
     void CollectRecords(std::size_t part, const PartedWords& words, std::uint32_t piece);
+    // count more meetings of the short word whose record this is (a word
+    // the collection holds, met after it was first met), counting on.
+    void AddCount(PartedWords::Record shortWord, std::int64_t count);
     void CountWords(const PartedWords& words) { rawWords_ += words.Words(); }
 
     // How many distinct words the collection holds.

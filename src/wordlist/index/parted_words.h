@@ -10,8 +10,8 @@
 // records, its length, its hash and where its letters are: the words' bytes,
 // with 8 readable bytes after each, must stay until the piece is collected.
 // The records are written here and read back by the index (word_index.cpp),
-// both through the helpers below. Without counts, a short word the worker
-// knows to be in the index already (known_words.h) may be left out.
+// both through the helpers below. A short word the worker knows to be in
+// the index already (known_words.h) may be left out, and counted there.
 //
 // Records reach their parts a cache line at a time, past this core's caches:
 // each part's next records wait in a line of their own, and a full line is
@@ -82,6 +82,10 @@ class PartedWords {
     ORVEL_HOT_INLINE void AddUnlessKnown(std::string_view paddedWord, const KnownWords& known) {
         AddWith<kUnlessKnown>(paddedWord, &known);
     }
+    // The same, known counting how often it dropped each.
+    ORVEL_HOT_INLINE void AddCountingKnown(std::string_view paddedWord, KnownWords& known) {
+        AddWith<kCountingKnown>(paddedWord, &known);
+    }
     // After the last word of a piece, before its parts are read (on this
     // thread or, once handed on under a lock, on any): the records still
     // waiting go to their parts, and the streamed ones become visible.
@@ -129,7 +133,7 @@ class PartedWords {
 
   private:
     static constexpr std::size_t kLineBytes = 64;
-    enum Adding { kEvery, kVoting, kUnlessKnown };
+    enum Adding { kEvery, kVoting, kUnlessKnown, kCountingKnown };
 
     template <Adding How, class Known>
     ORVEL_HOT_INLINE void AddWith(std::string_view paddedWord, Known* known) {
@@ -144,6 +148,11 @@ class PartedWords {
             const std::uint64_t hash = ShortHash(word, length);
             if constexpr (How == kUnlessKnown) {
                 PutUnless(index_layout::PartOfWord(first, hash), word, known->Known(word, hash));
+                return;
+            }
+            if constexpr (How == kCountingKnown) {
+                PutUnless(index_layout::PartOfWord(first, hash), word,
+                          known->CountIfKnown(word, hash));
                 return;
             }
             if constexpr (How == kVoting) {

@@ -289,6 +289,15 @@ void WordIndex::CollectWord(std::string_view word, Fingerprint print, std::uint3
     // else the same word, met before: it never reaches the collator
 }
 
+void WordIndex::AddCount(std::string_view word, Fingerprint print, std::int64_t count) {
+    bool found = false;
+    const std::size_t slot = Probe(word, print, found);
+    if (!found) {
+        throw std::logic_error("a word counted is not in the index");
+    }
+    entries_[EntryAt(IsShort(word), slot)].count += count;
+}
+
 void WordIndex::Insert(std::string_view word, Fingerprint print, std::size_t slot,
                        std::uint32_t piece, std::int64_t count) {
     if (ended_) {

@@ -65,6 +65,9 @@ class WordIndex {
     // fetched ahead, so cache misses overlap.
     static void CollectBatch(std::span<WordIndex* const> parts,
                              std::span<const std::string_view> words, std::uint32_t piece);
+    // count more meetings of a word the index holds, met after it was
+    // first met (8 readable bytes after it), before the counts are folded.
+    void AddCount(std::string_view word, Fingerprint print, std::int64_t count);
     // Takes in the words of other and leaves it empty: for a word both hold,
     // the spelling of the earlier piece stays.
     void Merge(WordIndex&& other);
