@@ -140,6 +140,28 @@ std::multiset<std::string> AllWords(const PartedWords& parted) {
     return all;
 }
 
+// A piece of padded words into parted, each word added as how says.
+enum class Adding { kVoting, kUnlessKnown, kCountingKnown };
+void AddPiece(PartedWords& parted, KnownWords& known, const std::vector<std::string>& words,
+              Adding how) {
+    parted.Clear();
+    for (const std::string& word : words) {
+        const std::string_view view(word.data(), word.size() - 8);
+        switch (how) {
+            case Adding::kVoting:
+                parted.AddVoting(view, known);
+                break;
+            case Adding::kUnlessKnown:
+                parted.AddUnlessKnown(view, known);
+                break;
+            case Adding::kCountingKnown:
+                parted.AddCountingKnown(view, known);
+                break;
+        }
+    }
+    parted.Seal();
+}
+
 // A word becomes known only once a piece it won a slot in more than once has
 // ended, exactly as spelt; a piece scanned then leaves out only such short
 // words, and still counts them. A piece that is voted on keeps every word.
@@ -147,16 +169,7 @@ TEST(PartedWordsTest, AWordKnownFromAnEndedPieceIsLeftOutLater) {
     KnownWords known;
     PartedWords parted;
     const auto add = [&](const std::vector<std::string>& words, bool voting) {
-        parted.Clear();
-        for (const std::string& word : words) {
-            const std::string_view view(word.data(), word.size() - 8);
-            if (voting) {
-                parted.AddVoting(view, known);
-            } else {
-                parted.AddUnlessKnown(view, known);
-            }
-        }
-        parted.Seal();
+        AddPiece(parted, known, words, voting ? Adding::kVoting : Adding::kUnlessKnown);
     };
     // "everlasting" is longer than a record holds; "of" is met once.
     const std::vector<std::string> first =
@@ -192,16 +205,7 @@ TEST(PartedWordsTest, AKnownWordLeftOutIsCountedAndItsCountKept) {
     KnownWords known;
     PartedWords parted;
     const auto add = [&](const std::vector<std::string>& words, bool voting) {
-        parted.Clear();
-        for (const std::string& word : words) {
-            const std::string_view view(word.data(), word.size() - 8);
-            if (voting) {
-                parted.AddVoting(view, known);
-            } else {
-                parted.AddCountingKnown(view, known);
-            }
-        }
-        parted.Seal();
+        AddPiece(parted, known, words, voting ? Adding::kVoting : Adding::kCountingKnown);
     };
     const auto counts = [&] {
         std::map<std::string, std::uint64_t> all;
