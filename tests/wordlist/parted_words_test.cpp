@@ -88,6 +88,7 @@ std::vector<std::string> WordsOf(std::span<const PartedWords::Record> records) {
 // few leaves each part's line part-filled; an empty word counts but is not
 // kept.
 TEST(PartedWordsTest, EveryWordReachesOnePartInOrderPieceAfterPiece) {
+    KnownWords known;  // votes, never ended: no word is left out
     PartedWords parted;
     std::map<std::string, std::size_t> partOf;
     for (const auto& [seed, count] : {std::pair{1u, 20000u}, {2u, 37u}, {3u, 5000u}}) {
@@ -95,9 +96,9 @@ TEST(PartedWordsTest, EveryWordReachesOnePartInOrderPieceAfterPiece) {
         const PaddedWords words(seed, count);
         parted.Clear();
         for (std::size_t k = 0; k < words.Count(); ++k) {
-            parted.Add(words[k]);
+            parted.AddVoting(words[k], known);
         }
-        parted.Add(std::string_view("\0\0\0\0\0\0\0\0", 0));
+        parted.AddVoting(std::string_view("\0\0\0\0\0\0\0\0", 0), known);
         parted.Seal();
         EXPECT_EQ(parted.Words(), static_cast<std::int64_t>(words.Count()) + 1);
 

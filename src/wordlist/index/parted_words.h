@@ -70,21 +70,18 @@ class PartedWords {
     static constexpr Record kLongWord = std::uint64_t{1} << 63;
     static constexpr std::size_t kLongRecords = 3;
 
-    // Runs for every word the scanner finds.
-    ORVEL_HOT_INLINE void Add(std::string_view paddedWord) {
-        AddWith<kEvery>(paddedWord, static_cast<const KnownWords*>(nullptr));
-    }
-    // The same, with known's votes for the piece's short words.
+    // One of these runs for every word the scanner finds. Every word goes
+    // to its part, known voting on the piece's short words:
     ORVEL_HOT_INLINE void AddVoting(std::string_view paddedWord, KnownWords& known) {
-        AddWith<kVoting>(paddedWord, &known);
+        AddWith<kVoting>(paddedWord, known);
     }
-    // The same, dropping the short words known holds (still counted).
+    // or the short words known holds are dropped (still counted in Words):
     ORVEL_HOT_INLINE void AddUnlessKnown(std::string_view paddedWord, const KnownWords& known) {
-        AddWith<kUnlessKnown>(paddedWord, &known);
+        AddWith<kUnlessKnown>(paddedWord, known);
     }
-    // The same, known counting how often it dropped each.
+    // or they are dropped and known counts how often it dropped each.
     ORVEL_HOT_INLINE void AddCountingKnown(std::string_view paddedWord, KnownWords& known) {
-        AddWith<kCountingKnown>(paddedWord, &known);
+        AddWith<kCountingKnown>(paddedWord, known);
     }
     // After the last word of a piece, before its parts are read (on this
     // thread or, once handed on under a lock, on any): the records still
@@ -133,10 +130,10 @@ class PartedWords {
 
   private:
     static constexpr std::size_t kLineBytes = 64;
-    enum Adding { kEvery, kVoting, kUnlessKnown, kCountingKnown };
+    enum Adding { kVoting, kUnlessKnown, kCountingKnown };
 
     template <Adding How, class Known>
-    ORVEL_HOT_INLINE void AddWith(std::string_view paddedWord, Known* known) {
+    ORVEL_HOT_INLINE void AddWith(std::string_view paddedWord, Known& known) {
         ++words_;
         if (paddedWord.empty()) {
             return;
@@ -146,19 +143,15 @@ class PartedWords {
         if (length <= index_layout::kShortLength) [[likely]] {
             const Record word = fingerprint::Head(fingerprint::Load8(paddedWord.data()), length);
             const std::uint64_t hash = ShortHash(word, length);
-            if constexpr (How == kUnlessKnown) {
-                PutUnless(index_layout::PartOfWord(first, hash), word, known->Known(word, hash));
-                return;
-            }
-            if constexpr (How == kCountingKnown) {
-                PutUnless(index_layout::PartOfWord(first, hash), word,
-                          known->CountIfKnown(word, hash));
-                return;
-            }
+            const std::size_t part = index_layout::PartOfWord(first, hash);
             if constexpr (How == kVoting) {
-                known->Vote(word, hash);
+                known.Vote(word, hash);
+                Put(part, word);
+            } else if constexpr (How == kUnlessKnown) {
+                PutUnless(part, word, known.Known(word, hash));
+            } else {
+                PutUnless(part, word, known.CountIfKnown(word, hash));
             }
-            Put(index_layout::PartOfWord(first, hash), word);
             return;
         }
         const WordFingerprint print = FingerprintOfLetters(paddedWord);
