@@ -159,7 +159,8 @@ WordCollection CollectHere(const Collator& collator, const Options& options, Inp
     collection.SetCounting(options.counts);
     WordListBuilder builder(collection);
     while (inputs.Next()) {
-        while (true) {
+        // What follows a zero byte is not read: the input may never end.
+        while (!builder.InputEnded()) {
             const std::span<char> space = builder.ReadSpace(kReadSize);
             const std::size_t got = inputs.Read(space.data(), space.size());
             if (got == 0) {

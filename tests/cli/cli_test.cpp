@@ -14,6 +14,7 @@
 #endif
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -234,6 +235,64 @@ TEST_F(Tool, PlainFilesReadInRangesGiveTheSameListUpToAZeroByte) {
         }
     }
 }
+
+#ifndef _WIN32
+// An input that never ends (a pipe fed for as long as it is read, like a
+// device of zeros) ends at its first zero byte, on one job and on several,
+// as a file and as standard input: what follows is never read, and the next
+// input is read after it.
+TEST_F(Tool, AnEndlessInputEndsAtItsFirstZeroByte) {
+    const std::string fifo = Path("endless.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Write(Path("small.txt"), "zeal AND\r\n");
+    // The feed stops when the tool stops reading, or after far more than
+    // the tool reads ahead of what it scans.
+    constexpr std::size_t kFeedAtMost = std::size_t{96} << 20;
+    const auto oldPipe = ::signal(SIGPIPE, SIG_IGN);
+    for (const char* jobs : {"1", "4"}) {
+        for (const bool asFile : {true, false}) {
+            SCOPED_TRACE(std::string(asFile ? "a file" : "standard input") + ", --jobs " + jobs);
+            std::size_t fed = 0;
+            std::thread feeder([&] {
+                // Not blocking while the tool has not opened it: a tool that
+                // failed to start leaves no feeder waiting.
+                int out = -1;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while ((out = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+                       std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                if (out < 0) {
+                    return;
+                }
+                ::fcntl(out, F_SETFL, ::fcntl(out, F_GETFL) & ~O_NONBLOCK);
+                std::string block = std::string("lamp The oil THE\r\n") + '\0';
+                block.resize(64 * 1024, '\0');
+                const std::string after = std::string(64 * 1024 - 21, '\0') + "words after zeros\n";
+                while (fed < kFeedAtMost) {
+                    const ssize_t put = ::write(out, block.data(), block.size());
+                    if (put <= 0) {
+                        break;  // the tool has stopped reading
+                    }
+                    fed += static_cast<std::size_t>(put);
+                    block = after;
+                }
+                ::close(out);
+            });
+            std::vector<std::string> args = {"--jobs", jobs, "--summary"};
+            args.push_back(asFile ? fifo : "-");
+            args.push_back(Path("small.txt"));
+            const Outcome r = Run(args, asFile ? kNoInput : fifo);
+            feeder.join();
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, "AND\r\nThe\r\nlamp\r\noil\r\nzeal\r\n");
+            EXPECT_EQ(r.err, "words: 6\nunique: 5\n");
+            EXPECT_LT(fed, kFeedAtMost) << "the tool read on past the zero byte";
+        }
+    }
+    ::signal(SIGPIPE, oldPipe);
+}
+#endif
 
 // A small input is collected on one core whatever the jobs; from standard
 // input the tool reads ahead to know that it is small, then reads on from

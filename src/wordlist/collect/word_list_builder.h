@@ -32,6 +32,10 @@ class WordListBuilder {
     void Commit(std::size_t count);
     // The next bytes of the current input, copied in.
     void Feed(std::string_view bytes);
+    // Whether a zero byte has ended the current input's text: what follows
+    // it is never scanned, so a reader need not read it (an endless device
+    // or pipe of zeros ends there).
+    bool InputEnded() const { return ended_; }
     // The current input ends here (its last line ends even without a line
     // break); the next bytes start a new input.
     void EndInput();
