@@ -79,6 +79,7 @@ class PaddedWordScanner {
     struct Masks {
         std::uint64_t blank;   // bit k: byte k is blank
         std::uint64_t letter;  // bit k: byte k is a letter
+        std::uint64_t quote;   // bit k: byte k is the quote byte
     };
 
     // Masks for the 64 bytes at p: every byte the scanner reads goes through
@@ -86,7 +87,9 @@ class PaddedWordScanner {
     static Masks Classify(const unsigned char* p) {
         std::uint64_t blank = 0;
         std::uint64_t letter = 0;
+        std::uint64_t quote = 0;
 #if defined(ORVEL_SCAN_SSE2)
+        const __m128i quoteByte = _mm_set1_epi8(static_cast<char>(kQuoteByte));
         const __m128i space = _mm_set1_epi8(0x20);
         const __m128i a = _mm_set1_epi8('a');
         const __m128i z = _mm_set1_epi8(25);
@@ -99,27 +102,35 @@ class PaddedWordScanner {
                      << (16 * k);
             letter |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(isLetter))}
                       << (16 * k);
+            quote |= std::uint64_t{static_cast<std::uint16_t>(
+                         _mm_movemask_epi8(_mm_cmpeq_epi8(b, quoteByte)))}
+                     << (16 * k);
         }
 #elif defined(ORVEL_SCAN_NEON)
         const uint8x16_t space = vdupq_n_u8(0x20);
         const uint8x16_t a = vdupq_n_u8('a');
         const uint8x16_t z = vdupq_n_u8(25);
+        const uint8x16_t quoteByte = vdupq_n_u8(kQuoteByte);
         uint8x16_t isBlank[4];
         uint8x16_t isLetter[4];
+        uint8x16_t isQuote[4];
         for (unsigned k = 0; k < 4; ++k) {
             const uint8x16_t b = vld1q_u8(p + 16 * k);
             isBlank[k] = vcleq_u8(b, space);
             isLetter[k] = vcleq_u8(vsubq_u8(vorrq_u8(b, space), a), z);
+            isQuote[k] = vceqq_u8(b, quoteByte);
         }
         blank = MoveMask64(isBlank[0], isBlank[1], isBlank[2], isBlank[3]);
         letter = MoveMask64(isLetter[0], isLetter[1], isLetter[2], isLetter[3]);
+        quote = MoveMask64(isQuote[0], isQuote[1], isQuote[2], isQuote[3]);
 #else
         for (unsigned k = 0; k < 64; ++k) {
             blank |= std::uint64_t{IsBlank(p[k])} << k;
             letter |= std::uint64_t{kLetter[p[k]]} << k;
+            quote |= std::uint64_t{p[k] == kQuoteByte} << k;
         }
 #endif
-        return {blank, letter};
+        return {blank, letter, quote};
     }
 
   private:
@@ -151,6 +162,39 @@ class PaddedWordScanner {
         const bool nextNonblank = left > 64 ? !IsBlank(p[64]) : more;
         std::uint64_t starts = nonblank & ~(nonblank << 1) & valid;
         const std::uint64_t ends = nonblank & ~(nonblank >> 1 | std::uint64_t{nextNonblank} << 63);
+        // Most often no token starts with a quote and each token's letters
+        // stand together: then the words are the runs of letters
+        // themselves, found from the masks with a few instructions a word.
+        // Letters stand apart in a token where a run of other bytes that
+        // follows a letter is followed by one: adding the bit of each such
+        // run's first byte carries to the byte after its end.
+        const std::uint64_t letter = m.letter & valid;
+        const std::uint64_t other = nonblank & ~letter;
+        const std::uint64_t afterRuns = (other + (other & (letter << 1))) & ~other;
+        if ((afterRuns & letter) == 0 && (m.quote & starts) == 0) [[likely]] {
+            std::uint64_t handed = letter;  // the letters of the tokens ending here
+            std::size_t next = pos + 64;
+            if (starts != 0) {
+                const int last = 63 - std::countl_zero(starts);
+                if ((ends >> last) == 0) {
+                    // The last token goes on past the 64 bytes: as below.
+                    if (last == 0) {
+                        return LongToken(begin, n, pos, sink, more);
+                    }
+                    handed &= (std::uint64_t{1} << last) - 1;
+                    next = pos + static_cast<std::size_t>(last);
+                }
+            }
+            std::uint64_t firsts = handed & ~(handed << 1);
+            std::uint64_t lasts = handed & ~(handed >> 1);
+            for (; firsts != 0; firsts &= firsts - 1, lasts &= lasts - 1) {
+                const int first = std::countr_zero(firsts);
+                sink(std::string_view(
+                    reinterpret_cast<const char*>(p + first),
+                    static_cast<std::size_t>(std::countr_zero(lasts) - first + 1)));
+            }
+            return next;
+        }
         for (; starts != 0; starts &= starts - 1) {
             const int s = std::countr_zero(starts);
             if (p[s] == kQuoteByte) [[unlikely]] {
