@@ -428,19 +428,51 @@ void WordIndex::CollectBatchWith(std::span<WordIndex* const> parts,
                                  std::span<const std::string_view> words, std::uint32_t piece) {
     // Each word's slot is fetched kAhead words before it is looked up, so
     // cache misses overlap; what the lookup needs waits in a ring meanwhile.
+    // A short word's home slot is kept there itself: most words are found
+    // there, with one load and one comparison. Any other lookup (the word
+    // further on, new, or longer) takes the whole path.
     constexpr std::size_t kAhead = 32;
+    // A longer word's home: no head is zero, so it never matches.
+    static constexpr std::uint64_t kNoHome = 0;
     struct Pending {
+        const std::uint64_t* home;
         WordIndex* part;
         Fingerprint print;
     };
-    Pending ring[kAhead];
+    Pending ring[kAhead] = {};
     WordIndex* const* const indexOf = parts.data();
     const auto prepare = [indexOf](std::string_view word, Pending& p) {
         const bool isShort = word.size() <= index_layout::kShortLength;
         p.print = isShort ? FingerprintOfLetters(word) : LongFingerprint(word);
-        p.part = indexOf[index_layout::PartOfWord(static_cast<unsigned char>(word.front()),
-                                                  p.print.hash)];
-        p.part->template Prefetch<Counting>(isShort, p.print.hash);
+        WordIndex* const part = indexOf[index_layout::PartOfWord(
+            static_cast<unsigned char>(word.front()), p.print.hash)];
+        p.part = part;
+        p.home = isShort ? part->shortSlots_.data() + HomeSlot(p.print.hash, part->shortMask_ + 1)
+                         : &kNoHome;
+        part->template Prefetch<Counting>(isShort, p.print.hash);
+    };
+    const auto lookUp = [&ring, piece](std::string_view word, std::size_t at) {
+        const Pending& p = ring[at];
+        WordIndex* const part = p.part;
+        if (*p.home == p.print.head) [[likely]] {
+            if constexpr (Counting) {
+                part->CountAt(true, static_cast<std::size_t>(p.home - part->shortSlots_.data()));
+            }
+            return;
+        }
+        const std::uint64_t* const slots = part->shortSlots_.data();
+        part->template CollectLetterWord<Counting>(word, p.print, piece);
+        if (part->shortSlots_.data() != slots) {
+            // Its table of short words grew (a new one, while the old one
+            // was still held, so never at the same address): the homes
+            // waiting in the ring for it are found again.
+            for (Pending& other : ring) {
+                if (other.part == part && other.home != &kNoHome) {
+                    other.home =
+                        part->shortSlots_.data() + HomeSlot(other.print.hash, part->shortMask_ + 1);
+                }
+            }
+        }
     };
     const std::size_t n = words.size();
     for (std::size_t k = 0; k < std::min(n, kAhead); ++k) {
@@ -448,13 +480,11 @@ void WordIndex::CollectBatchWith(std::span<WordIndex* const> parts,
     }
     std::size_t k = 0;
     for (; k + kAhead < n; ++k) {
-        Pending& p = ring[k % kAhead];
-        p.part->template CollectLetterWord<Counting>(words[k], p.print, piece);
-        prepare(words[k + kAhead], p);
+        lookUp(words[k], k % kAhead);
+        prepare(words[k + kAhead], ring[k % kAhead]);
     }
     for (; k < n; ++k) {
-        const Pending& p = ring[k % kAhead];
-        p.part->template CollectLetterWord<Counting>(words[k], p.print, piece);
+        lookUp(words[k], k % kAhead);
     }
 }
 
