@@ -224,6 +224,9 @@ WordCollection Collect(const Collator& collator, const Options& options, unsigne
     Inputs inputs(names, stdinFd, progress);
     const char* const forcedWay = std::getenv("ORVEL_COLLECT");
     const std::string_view forced = forcedWay != nullptr ? forcedWay : "";
+    if (forced.empty()) {
+        jobs = ParallelCollector::JobsFor(jobs, total, names.size());
+    }
     if (jobs == 1 || forced == "one" || (forced.empty() && ParallelCollector::OneCoreFor(total))) {
         return CollectHere(collator, options, inputs);
     }

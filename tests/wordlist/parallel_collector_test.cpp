@@ -307,6 +307,30 @@ TEST(ParallelCollector, ChoosesTheWayMeasuredFastestWithinTheMemory) {
     EXPECT_FALSE(ParallelCollector::OneCoreFor(0));  // a pipe: not known to be small
 }
 
+// Many small inputs go on fewer jobs: each is a piece of its own.
+TEST(ParallelCollector, ManySmallInputsTakeFewerJobs) {
+    constexpr std::uintmax_t kKiB = 1024;
+    struct JobsCase {
+        std::uintmax_t size;
+        std::size_t inputs;
+        unsigned jobs;
+    };
+    const JobsCase cases[] = {
+        {20000 * kKiB, 20000, 1},             // files of 1 KiB
+        {20000 * kKiB, 5000, 2},              // 4 KiB
+        {32000 * kKiB, 2000, 8},              // 16 KiB
+        {38400 * kKiB, 600, 15},              // 64 KiB
+        {1 << 30, 1, 15},                     // one large file
+        {(1 << 30) + 2000 * kKiB, 2001, 15},  // and many small ones
+        {0, 3, 15},                           // a pipe among them: not known
+    };
+    for (const JobsCase& c : cases) {
+        EXPECT_EQ(ParallelCollector::JobsFor(15, c.size, c.inputs), c.jobs)
+            << c.size / kKiB << " KiB in " << c.inputs << " inputs";
+    }
+    EXPECT_EQ(ParallelCollector::JobsFor(4, 38400 * kKiB, 600), 4u);  // never more than asked
+}
+
 TEST(ParallelCollector, VarietyCountsTheWordsUpToTheFirstZeroByte) {
     const std::unique_ptr<Collator> collator = MakeCollator("C");
     const std::string sample =

@@ -20,6 +20,7 @@
 // how varied the words of its first bytes are (VarietyOf).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,22 @@ class ParallelCollector {
     static constexpr std::uintmax_t kOneCoreBelow = 8 * 1024 * 1024;
     // Whether an input of size bytes (0: not known) is best read on one core.
     static bool OneCoreFor(std::uintmax_t size) { return size > 0 && size < kOneCoreBelow; }
+    // Each input is one piece at least, and handing a piece over costs the
+    // workers more the more of them there are: many small inputs go on
+    // fewer jobs, one for each kBytesPerJob of their mean size (measured on
+    // 15 cores, 1, 2, 4, 8 and 15 jobs: 20,000 files of 1 KiB 0.20, 0.25,
+    // 0.34, 0.95, 1.22 s; 5,000 of 4 KiB 0.23, 0.21, 0.16, 0.29, 0.36 s;
+    // 2,000 of 16 KiB 0.31, 0.28, 0.15, 0.10, 0.15 s; from 64 KiB, 8 and
+    // 15 jobs alike).
+    static constexpr std::uintmax_t kBytesPerJob = 2 * 1024;
+    // The jobs that pay for inputs of size bytes in all (0: not known).
+    static unsigned JobsFor(unsigned jobs, std::uintmax_t size, std::size_t inputs) {
+        if (size == 0 || inputs == 0) {
+            return jobs;
+        }
+        return static_cast<unsigned>(
+            std::clamp<std::uintmax_t>(size / inputs / kBytesPerJob, 1, std::max(jobs, 1u)));
+    }
 
     // What the words of the first bytes of an input show: how many there
     // are, and how many distinct, in the whole sample and in its first half
