@@ -276,11 +276,11 @@ TEST(ParallelCollector, ChoosesTheWayMeasuredFastestWithinTheMemory) {
         {"few", 53 * kMiB, 15, Mode::OwnCollections},
         {"few", 1024 * kMiB, 15, Mode::OwnCollections},
         {"few", 0, 15, Mode::OwnCollections},
-        // Many: the shared index, but on two jobs for large texts.
+        // Many: the shared index.
         {"many", 32 * kMiB, 2, Mode::SharedIndex},
         {"many", 32 * kMiB, 4, Mode::SharedIndex},
-        {"many", 256 * kMiB, 2, Mode::OwnCollections},
-        {"many", 1024 * kMiB, 2, Mode::OwnCollections},
+        {"many", 256 * kMiB, 2, Mode::SharedIndex},
+        {"many", 1024 * kMiB, 2, Mode::SharedIndex},
         {"many", 1024 * kMiB, 4, Mode::SharedIndex},
         {"many", 1024 * kMiB, 15, Mode::SharedIndex},
         {"many", 0, 2, Mode::SharedIndex},

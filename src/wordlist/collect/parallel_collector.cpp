@@ -35,10 +35,10 @@ ParallelCollector::Variety ParallelCollector::VarietyOf(std::string_view sample,
 //   Bible 12 times), but own collections still hold half its memory or
 //   less: the shared index's blocks in flight outweigh the workers' small
 //   indexes.
-// - With many, the shared index is faster at 4 jobs and more (1.2 to 3
-//   times), and own collections hold 1.15 to 3.6 times its memory; at 2
-//   jobs own collections are as fast from 256 MiB and 1.46 times as fast at
-//   1 GiB, within 1.06 times the memory.
+// - With many, the shared index is faster at every job count (1.2 to 3
+//   times from 4 jobs; on 2, since its workers leave out the words they
+//   know, 1.2 times as fast on 256 MiB and 1 GiB, in 0.77 to 0.85 times
+//   the memory), and own collections hold up to 3.6 times its memory.
 // Own collections are also kept within 1.25 times the memory the shared
 // index is expected to need, by an estimate of how many distinct words the
 // whole text and each worker's share of it hold: new words come ever more
@@ -48,13 +48,12 @@ ParallelCollector::Mode ParallelCollector::ModeFor(std::uintmax_t size, unsigned
                                                    const Variety& first) {
     constexpr std::uint64_t kFewestWords = 1000;  // fewer, and the sample says nothing
     constexpr double kFewDistinct = 1.0 / 6;
-    constexpr std::uintmax_t kOwnPaysOnTwoFrom = 256 * 1024 * 1024;
     if (first.words < kFewestWords || first.halfWords == 0 || first.halfDistinct == 0) {
         return Mode::SharedIndex;
     }
     const bool few = static_cast<double>(first.distinct) <= kFewDistinct * first.words;
     if (jobs <= 2) {
-        return few || size >= kOwnPaysOnTwoFrom ? Mode::OwnCollections : Mode::SharedIndex;
+        return few ? Mode::OwnCollections : Mode::SharedIndex;
     }
     if (!few) {
         return Mode::SharedIndex;
