@@ -157,5 +157,40 @@ TEST(RunTasks, AFailureSkipsTheTasksNotStartedAndReachesTheCaller) {
     }
 }
 
+#if defined(__linux__)
+// A process held to some of the machine's cores (a container, taskset)
+// starts workers for those only. The mask is narrowed on a thread of its
+// own, so that the test's thread keeps its cores.
+TEST(CoresOfThisMachine, AreTheCoresTheProcessMayRunOn) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(CoresOfThisMachine(), static_cast<unsigned>(CPU_COUNT(&allowed)));
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            cpus.push_back(cpu);
+        }
+    }
+    for (const std::size_t count : {std::size_t{1}, std::size_t{2}}) {
+        if (cpus.size() < count) {
+            continue;
+        }
+        unsigned seen = 0;
+        std::thread([&] {
+            cpu_set_t narrowed;
+            CPU_ZERO(&narrowed);
+            for (std::size_t k = 0; k < count; ++k) {
+                CPU_SET(cpus[k], &narrowed);
+            }
+            if (::sched_setaffinity(0, sizeof narrowed, &narrowed) == 0) {
+                seen = CoresOfThisMachine();
+            }
+        }).join();
+        EXPECT_EQ(seen, count);
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace orvel
