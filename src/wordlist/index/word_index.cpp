@@ -440,18 +440,20 @@ void WordIndex::CollectBatchWith(std::span<WordIndex* const> parts,
         Fingerprint print;
     };
     Pending ring[kAhead] = {};
+    const auto homeOf = [](const WordIndex* part, std::uint64_t hash) {
+        return part->shortSlots_.data() + HomeSlot(hash, part->shortMask_ + 1);
+    };
     WordIndex* const* const indexOf = parts.data();
-    const auto prepare = [indexOf](std::string_view word, Pending& p) {
+    const auto prepare = [indexOf, homeOf](std::string_view word, Pending& p) {
         const bool isShort = word.size() <= index_layout::kShortLength;
         p.print = isShort ? FingerprintOfLetters(word) : LongFingerprint(word);
         WordIndex* const part = indexOf[index_layout::PartOfWord(
             static_cast<unsigned char>(word.front()), p.print.hash)];
         p.part = part;
-        p.home = isShort ? part->shortSlots_.data() + HomeSlot(p.print.hash, part->shortMask_ + 1)
-                         : &kNoHome;
+        p.home = isShort ? homeOf(part, p.print.hash) : &kNoHome;
         part->template Prefetch<Counting>(isShort, p.print.hash);
     };
-    const auto lookUp = [&ring, piece](std::string_view word, std::size_t at) {
+    const auto lookUp = [&ring, homeOf, piece](std::string_view word, std::size_t at) {
         const Pending& p = ring[at];
         WordIndex* const part = p.part;
         if (*p.home == p.print.head) [[likely]] {
@@ -468,8 +470,7 @@ void WordIndex::CollectBatchWith(std::span<WordIndex* const> parts,
             // waiting in the ring for it are found again.
             for (Pending& other : ring) {
                 if (other.part == part && other.home != &kNoHome) {
-                    other.home =
-                        part->shortSlots_.data() + HomeSlot(other.print.hash, part->shortMask_ + 1);
+                    other.home = homeOf(part, other.print.hash);
                 }
             }
         }
