@@ -23,8 +23,11 @@ void WordListBuilder::Feed(std::string_view bytes) {
 template <class Scan>
 void WordListBuilder::CollectInBatches(Scan&& scan) {
     // Words go to the collection in batches; the scanner keeps every view
-    // valid until the scan ends.
-    constexpr std::size_t kBatch = 256;
+    // valid until the scan ends. A batch's first words are looked up with
+    // nothing fetched ahead of them, so a batch is long: one core on 1 GiB
+    // in batches of 256 (and 32 words fetched ahead) took 1.03 - 1.10 times
+    // as long as in batches of 4,096 (64 ahead), in three sittings.
+    constexpr std::size_t kBatch = 4096;
     std::string_view batch[kBatch];
     std::size_t n = 0;
     scan([&](std::string_view word) {
