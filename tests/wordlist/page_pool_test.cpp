@@ -111,6 +111,31 @@ TEST(PagePool, FreedPagesAreUsedAgain) {
     TrimKeepsOnly(pool, held);
 }
 
+// Once told to keep every page (a finish on one thread, whose arrays take
+// the place of the index's tables), a pool keeps all it frees for the next
+// chunks, past the share it keeps otherwise, until it is trimmed.
+TEST(PagePool, KeepingEveryPageKeepsAllThatIsFreedUntilTrimmed) {
+    constexpr std::size_t kPage = PagePool::kPageSize;
+    PagePool pool;
+    pool.KeepEveryPage();
+    std::vector<Chunk> cut;
+    for (std::size_t k = 0; k < 30 * 8; ++k) {
+        cut.push_back({static_cast<unsigned char*>(pool.Allocate(256 << 10)), 256 << 10, 1});
+        Fill(cut.back());
+    }
+    for (const Chunk& b : cut) {
+        pool.Free(b.at, b.size);
+    }
+    EXPECT_EQ(pool.BytesMapped(), 30 * kPage) << "freed pages were given back";
+    Chunk held{static_cast<unsigned char*>(pool.Allocate(256 << 10)), 256 << 10, 2};
+    Fill(held);
+    EXPECT_EQ(pool.BytesMapped(), 30 * kPage) << "a kept page was not used again";
+    pool.Trim();
+    EXPECT_EQ(pool.BytesMapped(), kPage) << "only the page in use stays";
+    EXPECT_TRUE(Intact(held));
+    pool.Free(held.at, held.size);
+}
+
 // A large chunk goes back page by page, and its pages, and pages that
 // were cut, are moved into the next large chunks in place of fresh ones.
 TEST(PagePool, LargeChunksTakeFreedPages) {

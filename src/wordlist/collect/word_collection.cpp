@@ -32,6 +32,12 @@ std::size_t WordGroup::Size() const {
     return n;
 }
 
+void WordGroup::EndCollecting() {
+    for (WordIndex& part : parts_) {
+        part.EndCollecting();
+    }
+}
+
 void WordGroup::SetCounting(bool counting) {
     for (WordIndex& part : parts_) {
         part.SetCounting(counting);
@@ -50,7 +56,7 @@ void WordGroup::MergePart(std::size_t p, std::span<WordGroup* const> others) {
     }
 }
 
-void WordGroup::FillSet(const Collator& collator, unsigned threads, bool pages) {
+void WordGroup::FillSet(const Collator& collator, unsigned threads) {
     const std::size_t words = Size();
     // Threads only for work that outweighs starting them.
     threads =
@@ -61,7 +67,7 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads, bool pages) 
     // by one when the program ended. Fewer words than fill a page keep to
     // the heap, where they hold no page of their own.
     const std::shared_ptr<PagePool> memory =
-        pages && words * sizeof(SortItem) >= PagePool::kPageSize ? pool_ : nullptr;
+        words * sizeof(SortItem) >= PagePool::kPageSize ? pool_ : nullptr;
     // Keys part by part, each thread with a collator of its own, the items
     // of every part in one array.
     std::vector<KeyedPart> keyed(parts_.size());
@@ -82,11 +88,6 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads, bool pages) 
         });
         part.Seal();
     });
-    if (!pages && pool_) {
-        // The pages the index's tables left would only wait beside the
-        // heap's arrays.
-        pool_->Trim();
-    }
     std::size_t total = 0;
     for (const KeyedPart& part : keyed) {
         total += part.Size();
@@ -195,18 +196,24 @@ FinishedWords WordCollection::Finish(unsigned threads) && {
     threads = std::max(threads, 1u);
     const std::size_t upper = upper_.Size();
     const std::size_t lower = lower_.Size();
-    // On one thread the finish keeps to the heap: where the system hands
-    // its free memory back to a virtual machine's host, a fresh huge page
-    // is slower to fault in than small ones (one core 4.24 -> 5.12 s, its
-    // system time 0.70 -> 0.99 s, in one sitting), and the exit that pages
-    // save is small beside a run on one core.
-    const bool pages = threads > 1;
+    // On one thread the finish's arrays take the pages that the index's
+    // tables leave, all of them freed first, and what more they need comes
+    // in small pages: where the system hands its free memory back to a
+    // virtual machine's host, a fresh page is slow to fault in and a fresh
+    // huge one slower (huge pages for every array of the finish: one core
+    // 4.24 -> 5.12 s, its system time 0.70 -> 0.99 s, in one sitting). The
+    // pages are given back once the sets are filled.
+    if (threads < 2) {
+        pool_->KeepEveryPage();
+        upper_.EndCollecting();
+        lower_.EndCollecting();
+    }
     // The groups side by side only when there is enough to sort for a
     // thread to pay: on the Bible's 13,667 words the second thread made the
     // run on every core 2 to 5 % slower than on one.
     if (threads < 2 || upper == 0 || lower == 0 || upper + lower < kWordsPerSortThread) {
-        upper_.FillSet(*collator_, threads, pages);
-        lower_.FillSet(*collator_, threads, pages);
+        upper_.FillSet(*collator_, threads);
+        lower_.FillSet(*collator_, threads);
     } else {
         // The groups side by side, each with its share of the threads and a
         // collator of its own.
@@ -216,11 +223,14 @@ FinishedWords WordCollection::Finish(unsigned threads) && {
         RunTasks(2, 2, [&](std::size_t group, unsigned worker) {
             const Collator& mine = worker == 0 ? *collator_ : *own;
             if (group == 0) {
-                upper_.FillSet(mine, upperThreads, pages);
+                upper_.FillSet(mine, upperThreads);
             } else {
-                lower_.FillSet(mine, threads - upperThreads, pages);
+                lower_.FillSet(mine, threads - upperThreads);
             }
         });
+    }
+    if (threads < 2) {
+        pool_->Trim();
     }
     return FinishedWords(std::move(upper_), std::move(lower_), rawWords_);
 }

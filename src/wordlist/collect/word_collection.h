@@ -67,12 +67,14 @@ class WordGroup {
     void MergePart(std::size_t p, std::span<WordGroup* const> others);
     // How many distinct words the index holds.
     std::size_t Size() const;
+    // Gives back the tables that find words (WordIndex::EndCollecting): the
+    // group takes no more words.
+    void EndCollecting();
     // Files every word of the index into the set, sorted on up to threads
     // threads, folds the counts and gives back the tables that found the
-    // words; once, when the collection is finished.
-    // A large group takes the finish's arrays from the index's pages when
-    // pages is set.
-    void FillSet(const Collator& collator, unsigned threads, bool pages);
+    // words; once, when the collection is finished. A large group takes
+    // the finish's arrays from the index's pages.
+    void FillSet(const Collator& collator, unsigned threads);
     const WordSet& Set() const { return set_; }
     // How often the word with this tag of the set was met.
     std::int64_t CountOf(std::uint32_t tag) const {

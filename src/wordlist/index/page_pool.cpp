@@ -100,7 +100,7 @@ void PagePool::DropPage(char* at) noexcept {
         mapped_ -= kPageSize;
     }
     // At most half as much kept as is in use, and a few pages in any case.
-    while (spare_.size() > kKeptPages && 3 * spare_.size() * kPageSize > mapped_) {
+    while (!keepEvery_ && spare_.size() > kKeptPages && 3 * spare_.size() * kPageSize > mapped_) {
         Unmap(spare_.back(), kPageSize);
         spare_.pop_back();
         mapped_ -= kPageSize;
@@ -135,6 +135,12 @@ void PagePool::Trim() noexcept {
     }
     mapped_ -= spare_.size() * kPageSize;
     spare_.clear();
+}
+
+void PagePool::KeepEveryPage() {
+    const std::lock_guard lock(mutex_);
+    keepEvery_ = true;
+    hugePages_ = false;
 }
 
 void* PagePool::Allocate(std::size_t bytes) {

@@ -57,6 +57,11 @@ class PagePool {
     // Gives back every page kept for reuse: once no more large arrays come
     // from the pool.
     void Trim() noexcept;
+    // From now on every page freed is kept for reuse until Trim, and fresh
+    // memory comes in small pages: for arrays that take the place of ones
+    // freed before them, as a finish on one thread takes the pages of the
+    // index's tables.
+    void KeepEveryPage();
     // Once nothing in the pool is read again, only freed: its memory goes
     // back to the system on up to threads threads at once, leaving every
     // chunk zero-filled until it is freed. Freeing a few hundred megabytes
@@ -90,7 +95,8 @@ class PagePool {
     char* Map(std::size_t bytes) const;
     static void Unmap(char* at, std::size_t bytes) noexcept;
 
-    const bool hugePages_ = true;
+    bool hugePages_ = true;  // for fresh memory
+    bool keepEvery_ = false;
     mutable std::mutex mutex_;
     std::unordered_map<char*, Page> pages_;         // the pages cut into chunks
     std::vector<char*> partial_[kSizes];            // pages with a free chunk, by size
