@@ -67,21 +67,24 @@ void WordIndex::Grow(bool isShort) {
     }
     auto old = std::move(slots_);
     auto oldTails = std::move(tails_);
+    auto oldHomes = std::move(homes_);
     auto oldCounts = std::move(counts_);
     slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
     tails_.assign(slots_.size(), 0);
+    homes_.assign(slots_.size(), 0);
     counts_.assign(counting_ ? slots_.size() : 1, 0);
     mask_ = slots_.size() - 1;
     const std::size_t mask = mask_;
     for (std::size_t k = 0; k < old.size(); ++k) {
         const Slot& slot = old[k];
         if (slot.key != 0) {
-            std::size_t i = HomeSlot(entries_[EntryOfKey(slot.key)].hash, mask + 1);
+            std::size_t i = HomeSlot(oldHomes[k], mask + 1);
             while (slots_[i].key != 0) {
                 i = (i + 1) & mask;
             }
             slots_[i] = slot;
             tails_[i] = oldTails[k];
+            homes_[i] = oldHomes[k];
             if (counting_) {
                 counts_[i] = oldCounts[k];
             }
@@ -95,13 +98,13 @@ void WordIndex::FoldCounts() {
     }
     for (std::size_t k = 0; k < shortSlots_.size(); ++k) {
         if (shortCounts_[k] != 0) {
-            entries_[shortEntries_[k] - 1].count += shortCounts_[k];
+            entryCounts_[shortEntries_[k] - 1] += shortCounts_[k];
             shortCounts_[k] = 0;
         }
     }
     for (std::size_t k = 0; k < slots_.size(); ++k) {
         if (counts_[k] != 0) {
-            entries_[EntryOfKey(slots_[k].key)].count += counts_[k];
+            entryCounts_[EntryOfKey(slots_[k].key)] += counts_[k];
             counts_[k] = 0;
         }
     }
@@ -120,6 +123,7 @@ void WordIndex::EndCollecting() {
     drop(shortCounts_);
     drop(slots_);
     drop(tails_);
+    drop(homes_);
     drop(counts_);
     shortMask_ = 0;
     mask_ = 0;
@@ -152,7 +156,7 @@ ORVEL_HOT_INLINE void WordIndex::CountAt(bool isShort, std::size_t slot) {
 }
 
 ORVEL_NOINLINE void WordIndex::CountWrapped(bool isShort, std::size_t slot) {
-    entries_[EntryAt(isShort, slot)].count += std::int64_t{1} << 32;
+    entryCounts_[EntryAt(isShort, slot)] += std::int64_t{1} << 32;
 }
 
 inline std::uint32_t WordIndex::EntryAt(bool isShort, std::size_t slot) const {
@@ -295,7 +299,7 @@ void WordIndex::AddCount(std::string_view word, Fingerprint print, std::int64_t 
     if (!found) {
         throw std::logic_error("a word counted is not in the index");
     }
-    entries_[EntryAt(IsShort(word), slot)].count += count;
+    entryCounts_[EntryAt(IsShort(word), slot)] += count;
 }
 
 void WordIndex::Insert(std::string_view word, Fingerprint print, std::size_t slot,
@@ -316,7 +320,17 @@ void WordIndex::Insert(std::string_view word, Fingerprint print, std::size_t slo
     std::memcpy(stored, word.data(), n);
     std::memset(stored + n, 0, 8);
     const auto entry = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back(Entry{print.hash, stored, static_cast<std::uint32_t>(n), piece, count});
+    if (counting_) {
+        entryCounts_.push_back(count);
+    }
+    try {
+        entries_.push_back(Entry{stored, static_cast<std::uint32_t>(n), piece});
+    } catch (...) {
+        if (counting_) {
+            entryCounts_.pop_back();
+        }
+        throw;
+    }
     if (IsShort(word)) {
         shortSlots_[slot] = print.head;
         shortEntries_[slot] = entry + 1;
@@ -324,6 +338,7 @@ void WordIndex::Insert(std::string_view word, Fingerprint print, std::size_t slo
     } else {
         slots_[slot] = Slot{SlotKey(SlotTag(print.hash, n), entry), print.head};
         tails_[slot] = n > 8 ? LoweredChunk(word, 8) : 0;
+        homes_[slot] = static_cast<std::uint32_t>(print.hash);
     }
 }
 
@@ -331,17 +346,23 @@ void WordIndex::Merge(WordIndex&& other) {
     // Their counts into their entries first; ours may stay beside our slots,
     // as what an entry and its slot hold adds up.
     other.FoldCounts();
-    for (const Entry& theirs : other.entries_) {
+    for (std::size_t e = 0; e < other.entries_.size(); ++e) {
+        const Entry& theirs = other.entries_[e];
         const std::string_view spelling = theirs.spelling();
-        const Fingerprint print{theirs.hash, LoweredChunk(spelling, 0)};
+        const std::int64_t count = other.counting_ ? other.entryCounts_[e] : 1;
+        // The hash the word was filed by, found again from its letters.
+        const Fingerprint print = FingerprintOf(spelling);
         bool found = false;
         const std::size_t slot = Locate(spelling, print, found);
         if (!found) {
-            Insert(spelling, print, slot, theirs.piece, theirs.count);
+            Insert(spelling, print, slot, theirs.piece, count);
             continue;
         }
-        Entry& ours = entries_[EntryAt(IsShort(spelling), slot)];
-        ours.count += theirs.count;
+        const std::uint32_t at = EntryAt(IsShort(spelling), slot);
+        if (counting_) {
+            entryCounts_[at] += count;
+        }
+        Entry& ours = entries_[at];
         if (theirs.piece < ours.piece) {
             // Met earlier in the text: that spelling is the one listed.
             ours.letters = storage_.Store(spelling, {}, 8);

@@ -15,7 +15,7 @@
 // kept beside its slot, in a table of 32-bit counts with the slots' layout:
 // the lookup fetches it ahead with the slot, and a word met again costs no
 // visit to its entry. Counts move with their slots when a table grows and go
-// into the entries (FoldCounts) before the entries' counts are read.
+// into the entries' counts (FoldCounts) before those are read.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +38,13 @@ class WordIndex {
     // An index starts with one free slot in each table, so that a lookup
     // needs no test for an index without slots.
     WordIndex()
-        : shortSlots_(1), shortEntries_(1), shortCounts_(1), slots_(1), tails_(1), counts_(1) {}
+        : shortSlots_(1),
+          shortEntries_(1),
+          shortCounts_(1),
+          slots_(1),
+          tails_(1),
+          homes_(1),
+          counts_(1) {}
     // The tables that find words from tables, the entries and spellings,
     // which only grow at their ends, from bulk.
     WordIndex(const std::shared_ptr<PagePool>& tables, const std::shared_ptr<PagePool>& bulk)
@@ -47,8 +53,10 @@ class WordIndex {
           shortCounts_(1, 0, PoolAllocator<std::uint32_t>(tables)),
           slots_(1, Slot{}, PoolAllocator<Slot>(tables)),
           tails_(1, 0, PoolAllocator<std::uint64_t>(tables)),
+          homes_(1, 0, PoolAllocator<std::uint32_t>(tables)),
           counts_(1, 0, PoolAllocator<std::uint32_t>(tables)),
           entries_(PoolAllocator<Entry>(bulk)),
+          entryCounts_(PoolAllocator<std::int64_t>(bulk)),
           storage_(bulk) {}
     explicit WordIndex(const std::shared_ptr<PagePool>& pool) : WordIndex(pool, pool) {}
 
@@ -78,11 +86,16 @@ class WordIndex {
     // that find words (a sixth of a large index's memory), keeping every
     // entry for ForEachWord and CountOf. The index takes no more words.
     void EndCollecting();
-    // How often the word was met, once the counts are folded.
-    std::int64_t CountOf(std::uint32_t entry) const { return entries_[entry].count; }
+    // How often the word was met, once the counts are folded (counting on).
+    std::int64_t CountOf(std::uint32_t entry) const { return entryCounts_[entry]; }
     // Fetches ahead what CountOf(entry) and SpellingOf(entry) read (one
     // entry), for a walk over words in another order than the index's.
-    void PrefetchEntry(std::uint32_t entry) const { __builtin_prefetch(&entries_[entry]); }
+    void PrefetchEntry(std::uint32_t entry) const {
+        __builtin_prefetch(&entries_[entry]);
+        if (counting_) {
+            __builtin_prefetch(&entryCounts_[entry]);
+        }
+    }
     std::size_t Size() const { return entries_.size(); }
     // The spelling of the word of an entry (also once collecting has ended).
     std::string_view SpellingOf(std::uint32_t entry) const { return entries_[entry].spelling(); }
@@ -99,12 +112,13 @@ class WordIndex {
         std::uint64_t key = 0;
         std::uint64_t head = 0;  // zero-padded
     };
+    // 16 bytes: a million words' entries are faulted in as they come, and
+    // read again by the finish. The hash of a word is found again from its
+    // slot (index_layout.h) or its spelling, its count is kept apart.
     struct Entry {
-        std::uint64_t hash;
         const char* letters;  // the spelling, then 8 zero bytes
         std::uint32_t length;
         std::uint32_t piece;  // where the spelling was met
-        std::int64_t count;
         std::string_view spelling() const { return {letters, length}; }
     };
 
@@ -156,10 +170,16 @@ class WordIndex {
     // Beside each slot, lowered letters 9 to 16 of its word (zero-padded): a
     // word of up to sixteen letters is found without its entry.
     std::vector<std::uint64_t, PoolAllocator<std::uint64_t>> tails_;
+    // Beside each slot, the low 32 bits of its word's hash, where its home
+    // slot is when the table grows.
+    std::vector<std::uint32_t, PoolAllocator<std::uint32_t>> homes_;
     std::vector<std::uint32_t, PoolAllocator<std::uint32_t>> counts_;  // as shortCounts_
     std::size_t mask_ = 0;                              // the number of slots less one
     std::vector<Entry, PoolAllocator<Entry>> entries_;  // every word, in the order first met
-    ByteArena storage_;                                 // the spellings
+    // Beside each entry when counting (else none), how often its word was met
+    // that no slot's count holds.
+    std::vector<std::int64_t, PoolAllocator<std::int64_t>> entryCounts_;
+    ByteArena storage_;  // the spellings
     bool counting_ = false;
     bool ended_ = false;  // EndCollecting was called
 };
