@@ -73,7 +73,7 @@ void WordGroup::FillSet(const Collator& collator, unsigned threads) {
     std::vector<KeyedPart> keyed(parts_.size());
     PoolArray<SortItem> items = MakePoolArray<SortItem>(memory, words);
     for (std::size_t p = 0, at = 0; p < parts_.size(); at += parts_[p++].Size()) {
-        keyed[p].Place(items.get() + at, parts_[p].Size());
+        keyed[p].Place(items.get() + at, parts_[p].Size(), parts_[p].SpellingBytes());
     }
     std::vector<std::unique_ptr<Collator>> collators(std::max(threads, 1u));
     RunTasks(parts_.size(), threads, [&](std::size_t p, unsigned worker) {

@@ -44,10 +44,13 @@ struct SortItem {
 class KeyedPart {
   public:
     // Where its items go, room for words of them (in an array that outlives
-    // it until the parts are sorted).
-    void Place(SortItem* items, std::size_t words) {
+    // it until the parts are sorted), and the bytes of their spellings: a
+    // key of ASCII letters is as long as its word, so the keys are made
+    // in room taken once rather than in a string that grows and is copied.
+    void Place(SortItem* items, std::size_t words, std::size_t spellingBytes) {
         items_ = items;
         room_ = words;
+        keys_.reserve(spellingBytes + 8);
     }
     // Keys word with collator; tag is the caller's number for it.
     void Add(std::string_view word, std::uint32_t tag, const Collator& collator);

@@ -331,6 +331,7 @@ void WordIndex::Insert(std::string_view word, Fingerprint print, std::size_t slo
         }
         throw;
     }
+    spellingBytes_ += n;
     if (IsShort(word)) {
         shortSlots_[slot] = print.head;
         shortEntries_[slot] = entry + 1;

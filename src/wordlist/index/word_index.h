@@ -97,6 +97,8 @@ class WordIndex {
         }
     }
     std::size_t Size() const { return entries_.size(); }
+    // The bytes of all its words' spellings.
+    std::size_t SpellingBytes() const { return spellingBytes_; }
     // The spelling of the word of an entry (also once collecting has ended).
     std::string_view SpellingOf(std::uint32_t entry) const { return entries_[entry].spelling(); }
     // Calls visit(spelling, entry) for each word, in the order first met.
@@ -180,6 +182,7 @@ class WordIndex {
     // that no slot's count holds.
     std::vector<std::int64_t, PoolAllocator<std::int64_t>> entryCounts_;
     ByteArena storage_;  // the spellings
+    std::size_t spellingBytes_ = 0;
     bool counting_ = false;
     bool ended_ = false;  // EndCollecting was called
 };
