@@ -26,14 +26,17 @@ void WordListBuilder::CollectInBatches(Scan&& scan) {
     // valid until the scan ends. A batch's first words are looked up with
     // nothing fetched ahead of them, so a batch is long: one core on 1 GiB
     // in batches of 256 (and 32 words fetched ahead) took 1.03 - 1.10 times
-    // as long as in batches of 4,096 (64 ahead), in three sittings.
-    constexpr std::size_t kBatch = 4096;
-    std::string_view batch[kBatch];
+    // as long as in batches of 4,096 (64 ahead), in three sittings. Its
+    // room is made once, not for each line scanned.
+    if (!batch_) {
+        batch_ = std::make_unique<std::string_view[]>(kBatch);
+    }
+    std::string_view* const batch = batch_.get();
     std::size_t n = 0;
     scan([&](std::string_view word) {
         batch[n++] = word;
         if (n == kBatch) {
-            collection_->CollectBatch(batch);
+            collection_->CollectBatch(std::span<const std::string_view>(batch, kBatch));
             n = 0;
         }
     });

@@ -54,8 +54,11 @@ class WordListBuilder {
     template <class Scan>
     void CollectInBatches(Scan&& scan);
 
+    static constexpr std::size_t kBatch = 4096;  // words handed to the collection at once
+
     WordCollection* collection_;
     PaddedWordScanner scanner_;
+    std::unique_ptr<std::string_view[]> batch_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;  // bytes of buffer_ before the padding
     bool ended_ = false;        // a zero byte ended the current input
