@@ -188,10 +188,12 @@ class PaddedWordScanner {
             std::uint64_t firsts = handed & ~(handed << 1);
             std::uint64_t lasts = handed & ~(handed >> 1);
             for (; firsts != 0; firsts &= firsts - 1, lasts &= lasts - 1) {
-                const int first = std::countr_zero(firsts);
-                sink(std::string_view(
-                    reinterpret_cast<const char*>(p + first),
-                    static_cast<std::size_t>(std::countr_zero(lasts) - first + 1)));
+                // A run's last bit is never missing where its first is:
+                // the top bit added says so, sparing the test for none.
+                const auto first = static_cast<unsigned>(std::countr_zero(firsts));
+                const auto last =
+                    static_cast<unsigned>(std::countr_zero(lasts | std::uint64_t{1} << 63));
+                sink(std::string_view(reinterpret_cast<const char*>(p + first), last - first + 1));
             }
             return next;
         }
